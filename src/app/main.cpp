@@ -1,0 +1,47 @@
+// Pellandor: the program's entry. Sets up the windows, the settings store, the site table
+// and the help viewer, then hands over to the start procedure.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/HelpViewer.h"
+#include "mainwindow/ProgramFolder.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/sys/System.h"
+#include "platform/ui/fltk/FltkBackend.h"
+#include "settings/ProductInfo.h"
+#include "settings/Startup.h"
+#include "settings/mdlRegistry.h"
+#include "update/Sites.h"
+
+int main() {
+  ui::FltkBackend backend;
+  ui::SetBackend(&backend);
+  ui::SetAppTitle(ProductName);
+
+  // A program folder named outright (a portable copy, the window tests).
+  if (const char* f = std::getenv("PELLANDOR_PROGRAM_FOLDER"); f && *f == '/') {
+    platform::CreateFolders(f);
+    SetProgramFolder(f);
+  }
+
+  std::unique_ptr<platform::SettingsStore> store;
+  std::unique_ptr<HelpViewer> help;
+  StartupHooks hooks;
+  hooks.firstCopy = [&] {
+    auto opened = platform::SettingsStore::open(platform::SettingsStore::defaultFile());
+    store = std::move(opened.store);
+    UseSettingsStore(store.get());
+    std::string folder = ProgramFolder();
+    SetProgramFolder(folder);
+    LoadSites(folder);
+    help = std::make_unique<HelpViewer>(PictureFile(folder, "pellandor.html"));
+    platform::UseHelp(help.get());
+    if (!opened.notice.empty()) ui::MsgBox(opened.notice, ui::mb::Exclamation, std::string("Pellandor Settings"));
+  };
+  SetStartupHooks(hooks);
+
+  Main();
+  if (!store) return 0;  // another copy runs
+  return backend.run();
+}

@@ -1,0 +1,26 @@
+#include "mainwindow/ProgramFolder.h"
+
+#include "platform/sys/Files.h"
+#include "platform/sys/System.h"
+
+namespace {
+std::string gFolder;
+}
+
+std::string ProgramFolder() {
+  if (!gFolder.empty()) return gFolder;
+  std::string exe = platform::ExecutableFolder();
+  if (platform::files::Exists(exe + "/B1.kep") && platform::IsWritableFolder(exe)) return exe;
+  std::string data = platform::UserDataFolder();
+  return data.empty() ? exe : data;
+}
+
+void SetProgramFolder(const std::string& folder) { gFolder = folder; }
+
+std::string PictureFile(const std::string& programFolder, const std::string& name) {
+  for (const std::string& dir : {programFolder, platform::ExecutableFolder(), platform::InstalledDataFolder()}) {
+    std::string p = platform::files::Join(dir, name);
+    if (platform::files::IsRegularFile(p)) return p;
+  }
+  return platform::files::Join(programFolder, name);
+}

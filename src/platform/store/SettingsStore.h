@@ -1,0 +1,90 @@
+// The settings store: a tree of keys holding named values, kept in one SQLite file, in
+// place of the system registry's HKEY_CURRENT_USER.
+//
+// Paths are key names separated by "\"; the empty path is the root. Empty components are
+// skipped, so "A\", "\A" and "A\\" all name the key "A". Key and value names compare without
+// regard to ASCII case and keep the case they were created with. The empty value name is the
+// key's default value. Text is kept byte for byte.
+//
+// Every write is one transaction and is on disk when the call returns; another process may
+// read the file at any time. Calls from several threads are taken one after the other. No
+// call throws and none reports more than its result: a store whose file cannot be written
+// any more simply fails its writes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace platform {
+
+struct RegData {
+  // The registry's own type numbers. A value that a hand-edited file holds in any other form
+  // comes back with a kind that is neither (see SettingsStore::value).
+  enum Kind { Text = 1, Number = 4 };
+  Kind kind = Text;
+  std::string text;
+  int32_t number = 0;
+};
+
+class SettingsStore {
+ public:
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // A store that lives only as long as the object (tests, and the fall-back when no file can
+  // be used).
+  static std::unique_ptr<SettingsStore> memory();
+
+  struct OpenResult {
+    std::unique_ptr<SettingsStore> store;  // never null
+    std::string notice;                    // empty, or one paragraph to show the user
+  };
+  // Opens the store kept in `file`, making it when it does not exist. A file that is not a
+  // settings store (not SQLite, another program's database, damaged) is never overwritten:
+  // it is renamed to "<file>.damaged-YYYYMMDD-HHMMSS" (its "-wal" and "-shm" with it), a new
+  // store takes its place and the notice says where the old file went. When no store can be
+  // kept in the file at all, the result is a memory store, and the notice says that the
+  // settings of this run will not be kept.
+  static OpenResult open(const std::string& file);
+
+  // $XDG_CONFIG_HOME/pellandor/settings.db, by default ~/.config/pellandor/settings.db; the
+  // folders are made when missing. Empty when no home folder can be found.
+  static std::string defaultFile();
+
+  bool keyExists(std::string_view path) const;
+  // Makes every missing key on the path; true when the key exists afterwards.
+  bool createKey(std::string_view path);
+  // Deletes the key with all its values; false when it has sub-keys, does not exist or is
+  // the root.
+  bool deleteKey(std::string_view path);
+  // Nothing when the key or the value is missing or the read fails. A value that is neither
+  // text nor a 32-bit number (only a hand-edited file holds one) comes back with a kind other
+  // than Text and Number and its stored bytes as text.
+  std::optional<RegData> value(std::string_view path, std::string_view name) const;
+  // Writes only into an existing key; false when the key is missing or the write fails. A
+  // value of a kind other than Text and Number, a text over 64 MiB and a name over 16,383
+  // bytes are not written.
+  bool setValue(std::string_view path, std::string_view name, const RegData& v);
+
+ private:
+  struct Statements;
+  SettingsStore(sqlite3* db, std::unique_ptr<Statements> st);
+  static std::unique_ptr<SettingsStore> fromConnection(sqlite3* db);
+  std::optional<int64_t> findKey(std::string_view path) const;
+  bool begin();
+  bool commit();
+  void rollback();
+
+  mutable std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<Statements> st_;
+};
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#include "platform/sys/System.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace platform {
+
+bool AcquireSingleInstance(const std::string& lockFile) {
+  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return true;  // no lock can be had: better to run than to refuse
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  return true;  // the descriptor stays open, and the lock held, until the process ends
+}
+
+std::string SingleInstanceLockFile() {
+  const char* rt = std::getenv("XDG_RUNTIME_DIR");
+  std::string dir = rt && *rt ? std::string(rt) : UserDataFolder();
+  if (dir.empty()) dir = "/tmp";
+  return dir + "/pellandor.lock";
+}
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, size_t(n));
+  auto slash = p.rfind('/');
+  return slash == std::string::npos ? std::string(".") : p.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool CreateFolders(const std::string& path) {
+  if (path.empty()) return false;
+  std::string cur;
+  size_t i = 0;
+  if (path[0] == '/') {
+    cur = "/";
+    i = 1;
+  }
+  while (i <= path.size()) {
+    size_t slash = path.find('/', i);
+    std::string part = path.substr(i, slash == std::string::npos ? std::string::npos : slash - i);
+    if (!part.empty()) {
+      if (!cur.empty() && cur.back() != '/') cur += '/';
+      cur += part;
+      struct stat st;
+      if (::stat(cur.c_str(), &st) != 0) {
+        if (::mkdir(cur.c_str(), 0755) != 0) return false;
+      } else if (!S_ISDIR(st.st_mode)) {
+        return false;
+      }
+    }
+    if (slash == std::string::npos) break;
+    i = slash + 1;
+  }
+  return true;
+}
+
+std::string UserDataFolder() {
+  const char* x = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (x && *x == '/') base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.local/share";
+  else return {};
+  std::string dir = base + "/pellandor";
+  CreateFolders(dir);
+  return dir;
+}
+
+std::string InstalledDataFolder() {
+  std::string exe = ExecutableFolder();
+  auto slash = exe.rfind('/');
+  std::string prefix = slash == std::string::npos ? exe : exe.substr(0, slash);
+  return prefix + "/share/pellandor";
+}
+
+bool IsWritableFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+}
+
+int MenuHeight() { return 20; }
+
+namespace {
+RecordingHelp gDefaultHelp;
+Help* gHelp = nullptr;
+}  // namespace
+Help& CurrentHelp() { return gHelp ? *gHelp : gDefaultHelp; }
+void UseHelp(Help* h) { gHelp = h; }
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// What the program asks of the system: single instance, folders, metrics, help, sleep.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Holds an exclusive lock on `lockFile` for the life of the process. False when another
+// process holds it (another copy of the program runs).
+bool AcquireSingleInstance(const std::string& lockFile);
+std::string SingleInstanceLockFile();  // in the user's runtime folder
+
+// The folder of the running executable.
+std::string ExecutableFolder();
+// The user's data folder for the program ($XDG_DATA_HOME/pellandor); created when missing.
+std::string UserDataFolder();
+// The installed data folder (pictures, help) for an installed copy.
+std::string InstalledDataFolder();
+// Creates every missing folder of a path.
+bool CreateFolders(const std::string& path);
+bool IsWritableFolder(const std::string& path);
+
+// The height of a menu bar, in pixels.
+int MenuHeight();
+
+// Help: the program's help file, its contents and its topics by context number.
+class Help {
+ public:
+  virtual ~Help() = default;
+  virtual void ShowContents() = 0;
+  virtual void ShowContext(int context) = 0;
+  virtual void Quit() = 0;
+};
+Help& CurrentHelp();
+void UseHelp(Help* h);
+
+// Records help requests (the default until the program installs its viewer).
+class RecordingHelp : public Help {
+ public:
+  std::vector<int> contexts;  // -1 = contents
+  int quits = 0;
+  void ShowContents() override { contexts.push_back(-1); }
+  void ShowContext(int c) override { contexts.push_back(c); }
+  void Quit() override { ++quits; }
+};
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#include "update/CacheFiles.h"
+
+#include "platform/sys/Files.h"
+
+namespace cache {
+
+namespace {
+std::string cat(std::string_view a, std::string_view b, std::string_view c = {}) {
+  std::string s;
+  s.reserve(a.size() + b.size() + c.size());
+  s.append(a).append(b).append(c);
+  return s;
+}
+
+// A symbol that can stand in a file name: the name it makes is one path component.
+bool SymbolFits(std::string_view S) { return platform::files::IsSafeFileName(S); }
+
+std::string under(const std::string& path, std::string_view folder, std::string_view name) {
+  if (path.empty() || !platform::files::IsSafeFileName(name)) return {};
+  return platform::files::Join(path + std::string(folder), name);
+}
+}  // namespace
+
+std::string BalanceSheetPage(std::string_view S) { return SymbolFits(S) ? cat("ABS", S, ".Sh") : std::string(); }
+std::string IncomeStatementPage(std::string_view S) { return SymbolFits(S) ? cat("AIS", S, ".Sh") : std::string(); }
+std::string AnnualReportPage(std::string_view kind, std::string_view S) {
+  return SymbolFits(S) ? cat(kind, S, ".Sh") : std::string();
+}
+std::string EstimatesPage(std::string_view S) { return SymbolFits(S) ? cat("EE", S, ".Sh") : std::string(); }
+std::string QuarterlyReportsPage(std::string_view S) { return SymbolFits(S) ? cat("QR", S) : std::string(); }
+std::string InsiderTradesPage(std::string_view S) { return SymbolFits(S) ? cat("IT", S) : std::string(); }
+std::string OptionChainPage(std::string_view S) { return SymbolFits(S) ? cat("Op", S) : std::string(); }
+std::string BigMoversPage(std::string_view code) { return SymbolFits(code) ? cat("Br", code) : std::string(); }
+std::string NewsFileName(std::string_view S) { return SymbolFits(S) ? cat(S, ".txt") : std::string(); }
+
+std::string DataSheetFolder(const std::string& path) { return path.empty() ? std::string() : path + "/Cache/DataSheet"; }
+std::string DataSheetFile(const std::string& path, std::string_view name) { return under(path, "/Cache/DataSheet", name); }
+std::string NewsFile(const std::string& path, std::string_view symbol) {
+  return under(path, "/Cache/News", NewsFileName(symbol));
+}
+std::string ProgramFolderFile(const std::string& path, std::string_view name) { return under(path, "", name); }
+
+PageWrite WriteCachedPage(const std::string& file, const std::vector<uint8_t>& bytes) {
+  if (file.empty() || !platform::files::WriteAll(file, bytes)) return PageWrite::WriteFailed;
+  auto len = platform::files::Length(file);
+  if (!len || *len < MinimumPageBytes) {
+    platform::files::Delete(file);
+    return PageWrite::TooShort;
+  }
+  return PageWrite::Kept;
+}
+
+bool WriteTemporaryPage(const std::string& file, const std::vector<uint8_t>& bytes) {
+  return !file.empty() && platform::files::WriteAll(file, bytes);
+}
+
+int EmptyDataSheetCache(const std::string& path) {
+  std::string folder = DataSheetFolder(path);
+  if (folder.empty()) return 0;
+  return platform::files::DeleteMatching(folder, "*");
+}
+
+}  // namespace cache

@@ -1,0 +1,57 @@
+// The cache's files: every file the update run writes under the cache folders or into the
+// program folder, with the one name its writer and all its readers use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cache {
+
+// Names of the pages of one stock (S = the symbol as the task holds it).
+std::string BalanceSheetPage(std::string_view S);   // "ABS" S ".Sh"
+std::string IncomeStatementPage(std::string_view S);  // "AIS" S ".Sh"
+std::string AnnualReportPage(std::string_view kind, std::string_view S);  // kind "ABS"/"AIS"
+std::string EstimatesPage(std::string_view S);      // "EE" S ".Sh"
+std::string QuarterlyReportsPage(std::string_view S);  // "QR" S
+std::string InsiderTradesPage(std::string_view S);  // "IT" S
+std::string OptionChainPage(std::string_view S);    // "Op" S
+std::string BigMoversPage(std::string_view code);   // "Br" C
+std::string NewsFileName(std::string_view S);       // S ".txt"
+
+// Fixed names.
+inline constexpr const char* SurprisesPage = "25_surp.Sh";
+inline constexpr const char* WinnersPage = "mwwinners.Sh";
+inline constexpr const char* LosersPage = "mwlosers.Sh";
+inline constexpr const char* UpDownPage = "UpDown.Sh";
+inline constexpr const char* RecommendationPage = "Rec.Sh";
+inline constexpr const char* QuoteFile = "Current.Sh";
+inline constexpr const char* QuoteBackupFile = "CurrentBackup.Sh";
+inline constexpr const char* QuoteTemp = "quote.htm";
+inline constexpr const char* NewsPageTemp = "OrgHTML.htm";
+inline constexpr const char* NewsSectionTemp = "FixHTML.htm";
+
+// Full paths under the program folder `path`. A name that cannot be one component of a
+// path (a symbol holding "/" or a control character, "." or "..", a leading ".") gives an
+// empty path, which every write refuses: no file outside the cache is ever touched.
+std::string DataSheetFile(const std::string& path, std::string_view name);
+std::string NewsFile(const std::string& path, std::string_view symbol);
+std::string ProgramFolderFile(const std::string& path, std::string_view name);
+std::string DataSheetFolder(const std::string& path);
+
+// A download shorter than this counts as failed.
+inline constexpr long long MinimumPageBytes = 1000;
+
+enum class PageWrite { Kept, TooShort, WriteFailed };
+// Writes a downloaded page as the file's whole content and applies the cached-page rule:
+// a page under 1000 bytes is deleted again. The former page is replaced whole or, when the
+// write fails, left as it was.
+PageWrite WriteCachedPage(const std::string& file, const std::vector<uint8_t>& bytes);
+// Writes a temporary page (quote.htm and the like) as the file's whole content.
+bool WriteTemporaryPage(const std::string& file, const std::vector<uint8_t>& bytes);
+
+// Empty Cache: every regular file of the data-sheet folder; nothing else.
+int EmptyDataSheetCache(const std::string& path);
+
+}  // namespace cache

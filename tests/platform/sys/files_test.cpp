@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/sys/Files.h"
+#include "platform/sys/Shell.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+TEST(Files, QuotedLinesAndLinesBack) {
+  char t[] = "/tmp/pellandor-files-XXXXXX";
+  std::string dir = mkdtemp(t);
+  std::string f = dir + "/Current.Sh";
+  EXPECT_TRUE(files::AppendQuotedLine(f, "IBM;1;2;"));
+  EXPECT_TRUE(files::AppendQuotedLine(f, "say \"hi\""));
+  EXPECT_EQ(files::ReadAll(f).value(), "\"IBM;1;2;\"\r\n\"say \"hi\"\"\r\n");
+  EXPECT_EQ(files::ReadLines(f).value(), (std::vector<std::string>{"\"IBM;1;2;\"", "\"say \"hi\"\""}));
+  EXPECT_FALSE(files::ReadLines(dir + "/missing"));
+  EXPECT_FALSE(files::Length(dir));  // a folder has no length
+  EXPECT_FALSE(files::WriteAll(dir, std::string_view("x")));
+  fs::remove_all(dir);
+}
+
+TEST(Shell, WebAddressesFromPagesMustBeAbsoluteHttp) {
+  struct Case {
+    const char* address;
+    bool ok;
+  } cases[] = {{"http://example.com/a?b=1", true}, {"HTTPS://x.example/", true}, {"file:///etc/passwd", false},
+               {"javascript:alert(1)", false},     {"/relative/path", false},   {"http:///nohost", false},
+               {"http://a b.example", false},     {"", false},                 {"-http://x", false}};
+  for (const auto& c : cases) {
+    RecordingShell rec;
+    UseShell(&rec);
+    EXPECT_EQ(OpenWebAddress(c.address), c.ok) << c.address;
+    EXPECT_EQ(rec.calls.size(), c.ok ? 1u : 0u) << c.address;
+    if (c.ok) {
+      EXPECT_EQ(rec.calls[0].args, std::vector<std::string>{c.address});
+    }
+    UseShell(nullptr);
+  }
+}
+
+TEST(Shell, StartsAProgramWithItsArgumentsAsGiven) {
+  char t[] = "/tmp/pellandor-shell-XXXXXX";
+  std::string dir = mkdtemp(t);
+  std::string out = dir + "/out";
+  // The argument with blanks and a quote arrives whole: nothing reads it as a command line.
+  ASSERT_TRUE(CurrentShell().Spawn("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", "My \"Dial\" Entry; rm x", out}));
+  for (int i = 0; i < 200 && !fs::exists(out); ++i) usleep(10000);
+  usleep(50000);
+  EXPECT_EQ(files::ReadAll(out).value_or(""), "My \"Dial\" Entry; rm x");
+  EXPECT_FALSE(CurrentShell().Spawn("/no/such/program", {}));
+  ReapChildren();
+  fs::remove_all(dir);
+}

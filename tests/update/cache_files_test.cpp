@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/sys/Files.h"
+#include "update/CacheFiles.h"
+
+namespace fs = std::filesystem;
+
+class CacheFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char t[] = "/tmp/pellandor-cache-XXXXXX";
+    path = mkdtemp(t);
+    fs::create_directories(path + "/Cache/DataSheet");
+    fs::create_directories(path + "/Cache/News");
+  }
+  void TearDown() override { fs::remove_all(path); }
+  std::string read(const std::string& f) { return platform::files::ReadAll(f).value_or("<none>"); }
+  std::string path;
+};
+
+TEST_F(CacheFiles, NamesAreSpelledOneWay) {
+  struct Case {
+    std::string got, want;
+  } cases[] = {
+      {cache::BalanceSheetPage("IBM"), "ABSIBM.Sh"},   {cache::IncomeStatementPage("IBM"), "AISIBM.Sh"},
+      {cache::AnnualReportPage("ABS", "GE"), "ABSGE.Sh"}, {cache::EstimatesPage("IBM"), "EEIBM.Sh"},
+      {cache::QuarterlyReportsPage("IBM"), "QRIBM"},  {cache::InsiderTradesPage("IBM"), "ITIBM"},
+      {cache::OptionChainPage("IBM"), "OpIBM"},       {cache::BigMoversPage("52-WPH"), "Br52-WPH"},
+      {cache::NewsFileName("IBM"), "IBM.txt"},
+      {cache::DataSheetFile(path, "UpDown.Sh"), path + "/Cache/DataSheet/UpDown.Sh"},
+      {cache::NewsFile(path, "IBM"), path + "/Cache/News/IBM.txt"},
+      {cache::ProgramFolderFile(path, "quote.htm"), path + "/quote.htm"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST_F(CacheFiles, SymbolsThatCannotBeAFileNameGiveNoPath) {
+  for (std::string bad : {"../X", "A/B", "..", ".", ".hidden", std::string("A\0B", 3), "A\nB", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(cache::DataSheetFile(path, cache::InsiderTradesPage(bad)), "");
+    EXPECT_EQ(cache::NewsFile(path, bad), "");
+    EXPECT_EQ(cache::WriteCachedPage(cache::DataSheetFile(path, cache::OptionChainPage(bad)),
+                                     std::vector<uint8_t>(2000, 'x')),
+              cache::PageWrite::WriteFailed);
+  }
+  // Odd but harmless symbols are fine.
+  EXPECT_EQ(cache::DataSheetFile(path, cache::InsiderTradesPage("BRK.B")), path + "/Cache/DataSheet/ITBRK.B");
+}
+
+TEST_F(CacheFiles, TheThousandByteRule) {
+  std::string f = cache::DataSheetFile(path, "ITIBM");
+  struct Case {
+    size_t bytes;
+    cache::PageWrite result;
+    bool remains;
+  } cases[] = {{999, cache::PageWrite::TooShort, false},
+               {1000, cache::PageWrite::Kept, true},
+               {0, cache::PageWrite::TooShort, false},
+               {5000, cache::PageWrite::Kept, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(cache::WriteCachedPage(f, std::vector<uint8_t>(c.bytes, 'a')), c.result);
+    EXPECT_EQ(fs::exists(f), c.remains);
+  }
+}
+
+TEST_F(CacheFiles, AShorterPageLeavesNothingOfTheFormerOne) {
+  std::string f = cache::DataSheetFile(path, "OpIBM");
+  ASSERT_EQ(cache::WriteCachedPage(f, std::vector<uint8_t>(3000, 'a')), cache::PageWrite::Kept);
+  ASSERT_EQ(cache::WriteCachedPage(f, std::vector<uint8_t>(1200, 'b')), cache::PageWrite::Kept);
+  EXPECT_EQ(read(f), std::string(1200, 'b'));
+}
+
+TEST_F(CacheFiles, AFailedWriteKeepsYesterdaysPage) {
+  std::string f = cache::DataSheetFile(path, "OpIBM");
+  ASSERT_EQ(cache::WriteCachedPage(f, std::vector<uint8_t>(3000, 'a')), cache::PageWrite::Kept);
+  fs::permissions(path + "/Cache/DataSheet", fs::perms::owner_read | fs::perms::owner_exec);
+  bool root = ::geteuid() == 0;  // root writes anyway: only the outcome when it can't is checked
+  auto r = cache::WriteCachedPage(f, std::vector<uint8_t>(2000, 'b'));
+  fs::permissions(path + "/Cache/DataSheet", fs::perms::owner_all);
+  if (!root) {
+    EXPECT_EQ(r, cache::PageWrite::WriteFailed);
+    EXPECT_EQ(read(f), std::string(3000, 'a'));
+  }
+}
+
+TEST_F(CacheFiles, EmptyCacheRemovesOnlyTheDataSheetFiles) {
+  for (const char* n : {"ABSIBM.Sh", "Current.Sh", "CurrentBackup.Sh", "Rec.Sh", ".x"})
+    std::ofstream(path + "/Cache/DataSheet/" + n) << "x";
+  fs::create_directories(path + "/Cache/DataSheet/sub");
+  std::ofstream(path + "/Cache/DataSheet/sub/keep") << "x";
+  std::ofstream(path + "/Cache/News/IBM.txt") << "x";
+  std::ofstream(path + "/quote.htm") << "x";
+  fs::create_symlink(path + "/quote.htm", path + "/Cache/DataSheet/link");
+  EXPECT_EQ(cache::EmptyDataSheetCache(path), 5);
+  EXPECT_TRUE(fs::exists(path + "/Cache/DataSheet/sub/keep"));
+  EXPECT_TRUE(fs::is_symlink(path + "/Cache/DataSheet/link"));
+  EXPECT_TRUE(fs::exists(path + "/Cache/News/IBM.txt"));
+  EXPECT_TRUE(fs::exists(path + "/quote.htm"));
+  EXPECT_EQ(cache::EmptyDataSheetCache(path), 0);  // an empty folder is no error
+}
