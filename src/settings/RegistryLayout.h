@@ -11,8 +11,8 @@
 
 inline constexpr std::string_view ProductKey = "Software\\Tirvak\\Pellandory";
 
-inline constexpr int SetCount = 5;       // sets 1..5
-inline constexpr int SlotsPerSet = 11;   // slots 0..10
+inline constexpr int SetCount = 5;      // sets 1..5
+inline constexpr int SlotsPerSet = 11;  // slots 0..10
 inline constexpr int SlotCount = SetCount * SlotsPerSet;
 
 // ProductKey\Sets.
@@ -30,5 +30,5 @@ struct SlotRef {
   std::string setKey;  // "Set1".."Set5"
   int slot;            // 0..10
 };
-SlotRef SlotOfIndex(int j);                   // j = 0..54
-int SlotIndexOf(int setNumber, int slot);     // set 1..5, slot 0..10
+SlotRef SlotOfIndex(int j);                // j = 0..54
+int SlotIndexOf(int setNumber, int slot);  // set 1..5, slot 0..10

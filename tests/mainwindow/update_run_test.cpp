@@ -5,6 +5,7 @@
 class UpdateRun : public ProgramFixture {
  protected:
   Form1& window() {
+    dialup.connected = {"eth0"};  // on line
     Form1& w = ui::Instance<Form1>();
     w.TaskRunner = [this](Form1& f, int i) {
       tasks.push_back(i);
@@ -77,6 +78,7 @@ TEST_F(UpdateRun, ConnectionCheckSayingNoFetchesNothing) {
   putProduct("Prompt", "1");
   Form1& w = window();
   chooseOnly({1, 3});
+  dialup.connected.clear();
   ui->msgBoxAnswers.push_back(ui::mb::No);  // "Do you wish to connect now?"
   w.SetCaption("something else");
   w.mnu_update.Choose();

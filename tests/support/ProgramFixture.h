@@ -11,6 +11,7 @@
 
 #include "mainwindow/ProgramFolder.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/sys/Dialup.h"
 #include "platform/sys/Shell.h"
 #include "platform/sys/System.h"
 #include "platform/ui/Headless.h"
@@ -29,11 +30,13 @@ class ProgramFixture : public ::testing::Test {
     ResetProgramValues();
     platform::UseShell(&shell);
     platform::UseHelp(&help);
+    platform::UseDialup(&dialup);
   }
   void TearDown() override {
     ui::forms::closeAll();
     platform::UseShell(nullptr);
     platform::UseHelp(nullptr);
+    platform::UseDialup(nullptr);
     UseSettingsStore(nullptr);
     SetProgramFolder("");
     std::error_code ec;
@@ -59,4 +62,5 @@ class ProgramFixture : public ::testing::Test {
   std::unique_ptr<platform::SettingsStore> store;
   platform::RecordingShell shell;
   platform::RecordingHelp help;
+  platform::RecordingDialup dialup;  // off line: no active connection
 };

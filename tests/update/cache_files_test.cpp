@@ -39,7 +39,7 @@ TEST_F(CacheFiles, NamesAreSpelledOneWay) {
 }
 
 TEST_F(CacheFiles, SymbolsThatCannotBeAFileNameGiveNoPath) {
-  for (std::string bad : {"../X", "A/B", "..", ".", ".hidden", std::string("A\0B", 3), "A\nB", ""}) {
+  for (const std::string& bad : std::vector<std::string>{"../X", "A/B", "..", ".", ".hidden", std::string("A\0B", 3), "A\nB", ""}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(cache::DataSheetFile(path, cache::InsiderTradesPage(bad)), "");
     EXPECT_EQ(cache::NewsFile(path, bad), "");

@@ -84,7 +84,7 @@ Canvas DrawSplash() {
     float top = SeriesY(main, x);
     if (y < top) return Rgba{};
     float t = Clamp01((y - top) / (kBandTop - top));
-    return Rgba{0.3f, 0.75f, 1.0f, 0.26f * (1 - t) * (1 - t) * Clamp01(y - top + 0.5f)};
+    return Rgba{0.3f, 0.75f, 1.0f, 0.32f * (1 - t) * (1 - t) * Clamp01(y - top + 0.5f)};
   });
 
   auto strokeOf = [](const std::vector<Vec>& pts, float w) {

@@ -4,8 +4,9 @@
 // expects link cells. Every page is written one element to a line, and no text runs over a
 // line end, since some readers join the lines of a page without anything between them.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <numeric>
+#include <cstdlib>
 
 #include "SampleSite.h"
 
@@ -299,7 +300,8 @@ std::string NewsQuotePage(const PageRequest& r) {
   int newest = r.step + 7;
   for (int n = newest; n >= r.step; --n) {
     Rng rng(Hash(r.symbol, 5000 + static_cast<uint64_t>(n)));
-    std::string text = rng.Pick(headlines);
+    // Consecutive stories of a symbol walk the headlines five at a time: no two alike on a page.
+    std::string text = headlines[(Hash(r.symbol, 5001) + static_cast<uint64_t>(n) * 5) % headlines.size()];
     for (auto [key, value] : {std::pair<std::string, std::string>{"{n}", c.name}, {"{s}", r.symbol}}) {
       for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
         text.replace(at, key.size(), value);
@@ -509,8 +511,19 @@ std::string IncomeStatementPage(const PageRequest& r) {
   Company c = CompanyOf(r.symbol);
   std::vector<double> rev = Revenues(c);
   Rng rng(Hash(c.symbol, 320));
-  double margin = rng.Between(0.25, 0.7), sga = rng.Between(0.1, 0.3);
-  std::vector<double> cogs, gross, sgaV, ebitda, dep, interest, pretax, tax, minority, gains, other, beforeExtra,
+  double margin = rng.Between(0.25, 0.7);
+  std::vector<double> gains, other;
+  for (int y = 0; y < 5; ++y) {
+    gains.push_back(rev[y] * rng.Between(-0.005, 0.005));
+    other.push_back(rev[y] * rng.Between(0.0, 0.01));
+  }
+  // Selling and administration take what makes the latest year's earnings per share the
+  // quote page's.
+  double net0 = c.eps * c.sharesMillions;
+  double pretax0 = net0 - gains[0] - other[0];
+  if (pretax0 > 0) pretax0 /= 0.7;
+  double sga = std::clamp((rev[0] * margin - rev[0] * 0.05 - pretax0) / rev[0], 0.01, 0.95);
+  std::vector<double> cogs, gross, sgaV, ebitda, dep, interest, pretax, tax, minority, beforeExtra,
       extra, net, eps, epsDisc, epsTotal, diluted, dividends, dilShares;
   for (int y = 0; y < 5; ++y) {
     double shares = c.sharesMillions * (1.0 - 0.01 * y);
@@ -523,8 +536,6 @@ std::string IncomeStatementPage(const PageRequest& r) {
     pretax.push_back(ebitda[y] - dep[y] - interest[y]);
     tax.push_back(pretax[y] > 0 ? pretax[y] * 0.3 : 0.0);
     minority.push_back(0.0);
-    gains.push_back(rev[y] * rng.Between(-0.005, 0.005));
-    other.push_back(rev[y] * rng.Between(0.0, 0.01));
     beforeExtra.push_back(pretax[y] - tax[y] + gains[y] + other[y]);
     extra.push_back(0.0);
     net.push_back(beforeExtra[y] + extra[y]);
@@ -607,7 +618,7 @@ std::string EstimatesPage(const PageRequest& r) {
   Rng rng(Hash(r.symbol, 500 + static_cast<uint64_t>(r.step)));
   int year = YearOf(r.now);
   std::string body = Banner(r, "Pellview Estimates");                                  // 0
-  body += SearchBar(r.root + "/estimates/z/a", "s", "Consensus of the brokers we follow.");  // 1, 2
+  body += SearchBar(r.root + "/newsquote/q", "s", "Consensus of the brokers we follow.");  // 1, 2
 
   double rec = std::clamp(c.recommendation + rng.Int(-5, 5) / 100.0, 1.0, 5.0);
   Table recs;                                                                          // 3
@@ -776,11 +787,11 @@ std::string QuarterlyReportsPage(const PageRequest& r) {
                             {"10-Q", "Mar 31", "05/09", 2}, {"10-K", "Dec 31", "03/03", 2}};
   int n = 0;
   for (const auto& f : filings) {
-    int y = year - f.yearBack;
-    int filedYear = std::string(f.form) == "10-K" ? y : y;
+    int filed = year - f.yearBack + (std::string(f.form) == "10-K" ? 1 : 0);
+    int period = year - f.yearBack;
     std::string doc = r.root + "/filings/doc/" + PathEscape(r.symbol) + "/" + std::to_string(n++) + ".html";
-    t.rows.push_back({Esc(std::string(f.filed) + "/" + std::to_string(filedYear)), A(company, c.name),
-                      A(doc, f.form), Esc(std::string(f.period) + ", " + std::to_string(f.form == std::string("10-K") ? y - 1 : y))});
+    t.rows.push_back({Esc(std::string(f.filed) + "/" + std::to_string(filed)), A(company, c.name), A(doc, f.form),
+                      Esc(std::string(f.period) + ", " + std::to_string(period))});
   }
   body += Render(t);
   body += Footer(r);                                                                   // 4
@@ -801,6 +812,7 @@ std::string OptionChainPage(const PageRequest& r) {
                               Thousands(q.volume)}));
   body += Render(under);
 
+  bool all = r.query.count("ALL") && r.query.at("ALL") == "1";
   // The chain: calls in fields 0-6, puts in 7-13, the put half under the same headings.
   Table t;                                                                             // 4
   t.attrs = "border=\"1\" cellpadding=\"2\" cellspacing=\"0\"";
@@ -808,15 +820,15 @@ std::string OptionChainPage(const PageRequest& r) {
   std::vector<std::string> half = Texts({"Symbol", "Last Sale", "Net", "Bid", "Ask", "Vol", "Open Int"});
   t.head = half;
   t.head.insert(t.head.end(), half.begin(), half.end());
+  // Two lines before the options: the underlying's quote and the halves' names.
   t.rows.push_back(Texts({r.symbol + " (" + c.name + ")", Fixed(q.last, 2), ChangeText(q.change, false), Fixed(q.bid, 2),
-                          Fixed(q.ask, 2), Thousands(q.volume), "Calls", QuoteTime(r.now), "Last", "Net", "Bid",
-                          "Ask", "Vol", "Puts"}));
+                          Fixed(q.ask, 2), Thousands(q.volume), "Underlying", "Quote time", QuoteTime(r.now),
+                          "Delayed", "20 min", all ? "All months" : "Near month", "Strikes", "7"}));
   t.rows.push_back(Texts({"Calls", "Last Sale", "Net", "Bid", "Ask", "Vol", "Open Int", "Puts", "Last Sale", "Net",
                           "Bid", "Ask", "Vol", "Open Int"}));
   double S = q.last;
   double stepK = S < 25 ? 2.5 : S < 100 ? 5 : 10;
   double center = std::round(S / stepK) * stepK;
-  bool all = r.query.count("ALL") && r.query.at("ALL") == "1";
   int months = all ? 3 : 1;
   for (int m = 1; m <= months; ++m) {
     std::string month = Upper(DateText(r.now + static_cast<std::time_t>(m) * 30 * 86400, "%b%y"));
@@ -860,7 +872,6 @@ std::string WinnersLosersPage(const PageRequest& r, bool winners) {
   title.head = {Esc(what), Esc("Close of " + MonthDay(r.now) + ", " + std::to_string(YearOf(r.now)))};
   body += Render(title);
   // Three lists, one per exchange, in page order NYSE (table 2), AMEX (3), Nasdaq (4).
-  int salt = 0;
   for (const char* exchange : {"NYSE", "AMEX", "Nasdaq"}) {
     Table t;
     t.attrs = "border=\"1\" cellpadding=\"2\" cellspacing=\"0\"";
@@ -880,7 +891,6 @@ std::string WinnersLosersPage(const PageRequest& r, bool winners) {
                         Fixed(last, 2), std::to_string(c.averageVolume * rng.Int(2, 9) / 2), PercentText(move)});
     }
     body += Render(t);
-    ++salt;
   }
   body += Footer(r);                                                                   // 5
   return Document(what, body);
@@ -995,7 +1005,7 @@ std::string RatingChangesPage(const PageRequest& r) {
   static const std::vector<std::string> ratings = {"Strong Buy", "Buy", "Outperform", "Market Perform", "Hold",
                                                    "Underperform", "Sell"};
   std::string body = Banner(r, "Pellview Rating Changes");                              // 0
-  body += SearchBar(r.root + "/estimates/z/a", "s", "Brokers' changes of the last two days.");  // 1, 2
+  body += SearchBar(r.root + "/newsquote/q", "s", "Brokers' changes of the last two days.");  // 1, 2
   auto block = [&](const std::string& what, int kind) {
     body += "<table width=\"100%\" cellpadding=\"2\">\n<tr><td bgcolor=\"#dcdcdc\"><b>" + Esc(what) +
             "</b></td></tr>\n</table>\n";

@@ -84,7 +84,7 @@ struct PageRequest {
   std::map<std::string, std::string> query;  // decoded query keys
   int step = 0;         // how often this page was served before (0 with --steady)
   std::time_t now = 0;  // the moment the page describes
-  std::string path;     // the path asked for, below the site's prefix
+  std::string path;     // the address asked for: path and query
 };
 
 // A symbol the sites know nothing of: "NOSUCH", an empty one or one longer than ten

@@ -42,8 +42,10 @@ bool HasTag(std::string_view text);
 // Reads the tables of a page given as valid UTF-8 without NUL characters.
 RawPage ReadTables(std::string_view utf8);
 
-// The page text with every start tag cut to its first kMaxAttributes attributes; `text` itself
-// when no tag has more (the usual case), else a view of `storage`.
-std::string_view LimitAttributes(std::string_view text, std::string& storage);
+// The page text as the parser is given it: every start tag cut to its first kMaxAttributes
+// attributes, and the entity references of its text that browsers read but the parser would
+// not ("&nbsp" without its ";", "&AMP;") spelled out in full. `text` itself when nothing
+// changes (the usual case), else a view of `storage`.
+std::string_view PrepareMarkup(std::string_view text, std::string& storage);
 
 }  // namespace platform::html

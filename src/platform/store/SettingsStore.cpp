@@ -155,8 +155,8 @@ struct SettingsStore::Statements {
   sqlite3_stmt* rollback = nullptr;
 
   ~Statements() {
-    for (sqlite3_stmt* s : {findKey, insertKey, hasChild, deleteValues, deleteKey, getValue, putValue, begin,
-                            commit, rollback})
+    for (sqlite3_stmt* s :
+         {findKey, insertKey, hasChild, deleteValues, deleteKey, getValue, putValue, begin, commit, rollback})
       sqlite3_finalize(s);
   }
 
@@ -219,8 +219,8 @@ bool createSchema(sqlite3* db) {
 
 std::unique_ptr<SettingsStore> SettingsStore::memory() {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) == SQLITE_OK &&
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+          SQLITE_OK &&
       createSchema(db))
     if (auto store = fromConnection(db)) return store;
   sqlite3_close_v2(db);
@@ -234,9 +234,9 @@ enum class Outcome { Ready, Damaged, Unusable };
 
 struct Attempt {
   Outcome outcome = Outcome::Unusable;
-  sqlite3* db = nullptr;   // Ready: the connection, laid out and checked
-  bool readOnly = false;   // Ready: the file can only be read
-  std::string reason;      // Damaged, Unusable: for the notice
+  sqlite3* db = nullptr;  // Ready: the connection, laid out and checked
+  bool readOnly = false;  // Ready: the file can only be read
+  std::string reason;     // Damaged, Unusable: for the notice
 };
 
 Attempt failed(sqlite3* db, Outcome outcome, int rc) {
@@ -282,6 +282,18 @@ Attempt tryOpen(const std::string& file) {
       a.reason = "it is damaged";
       return a;
     }
+    // A store of the right kind whose tables do not have the columns used is damaged too.
+    for (const char* sql : {"SELECT id, parent, name FROM keys", "SELECT key, name, kind, data FROM vals"}) {
+      sqlite3_stmt* s = nullptr;
+      rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+      sqlite3_finalize(s);
+      if (rc != SQLITE_OK) {
+        bool wrongTables = (rc & 0xFF) == SQLITE_ERROR;
+        Attempt a = failed(db, wrongTables || isDamage(rc) ? Outcome::Damaged : Outcome::Unusable, rc);
+        if (wrongTables) a.reason = "its tables are not those of a settings store";
+        return a;
+      }
+    }
   }
 
   bool readOnly = sqlite3_db_readonly(db, "main") == 1;
@@ -299,19 +311,6 @@ Attempt tryOpen(const std::string& file) {
     Attempt a = failed(db, Outcome::Unusable, SQLITE_OK);
     a.reason = "it cannot be written";
     return a;
-  }
-
-  // A store of the right kind whose tables do not have the columns used is damaged too.
-  for (const char* sql : {"SELECT id, parent, name FROM keys", "SELECT key, name, kind, data FROM vals"}) {
-    sqlite3_stmt* s = nullptr;
-    rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    sqlite3_finalize(s);
-    if (rc != SQLITE_OK) {
-      bool wrongTables = (rc & 0xFF) == SQLITE_ERROR;
-      Attempt a = failed(db, wrongTables || isDamage(rc) ? Outcome::Damaged : Outcome::Unusable, rc);
-      if (wrongTables) a.reason = "its tables are not those of a settings store";
-      return a;
-    }
   }
 
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -361,8 +360,8 @@ std::string notKeptNotice(const std::string& file, const std::string& reason) {
 // A memory database holding a copy of what `from` holds; null when it cannot be made.
 sqlite3* copyToMemory(sqlite3* from) {
   sqlite3* to = nullptr;
-  if (sqlite3_open_v2(":memory:", &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(":memory:", &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK) {
     sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
     bool copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
     if (b) sqlite3_backup_finish(b);

@@ -367,7 +367,8 @@ TEST_F(StoreFile, AFileThatIsNoStoreIsMovedAsideUnchanged) {
          {
            auto s = SettingsStore::open(f).store;
            s->createKey(kProduct);
-           for (int i = 0; i < 400; ++i) s->setValue(kProduct, "Value" + std::to_string(i), text(std::string(100, 'v')));
+           for (int i = 0; i < 400; ++i)
+             s->setValue(kProduct, "Value" + std::to_string(i), text(std::string(100, 'v')));
          }
          std::string bytes = readBytes(f);
          ASSERT_GT(bytes.size(), 3 * 4096u);
@@ -400,8 +401,10 @@ TEST_F(StoreFile, AFileThatIsNoStoreIsMovedAsideUnchanged) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_THAT(aside[0], MatchesRegex("settings\\.db\\.damaged-[0-9]{8}-[0-9]{6}"));
     const std::string moved = caseDir / aside[0];
-    EXPECT_EQ(readBytes(moved), original);
-    if (hadLog) EXPECT_EQ(readBytes(moved + "-wal"), originalLog);
+    EXPECT_TRUE(readBytes(moved) == original) << "the moved file differs from the damaged one";
+    if (hadLog) {
+      EXPECT_TRUE(readBytes(moved + "-wal") == originalLog) << "its log was not moved unchanged";
+    }
     EXPECT_THAT(opened.notice, HasSubstr(moved));
 
     // The new store in its place is empty, works and is kept.
@@ -448,7 +451,7 @@ TEST_F(StoreFile, HandEditedValuesReadWithoutHarm) {
     const char* expected;
   };
   const Case cases[] = {
-      {"Binary", "other"},  {"NumberAsText", "other"}, {"WideNumber", "other"},
+      {"Binary", "other"},   {"NumberAsText", "other"},   {"WideNumber", "other"},
       {"NullText", "text:"}, {"TextAsNumber", "text:42"}, {"Negative", "other"},
   };
   for (const Case& c : cases) EXPECT_EQ(shown(opened.store->value("K", c.name)), c.expected) << c.name;

@@ -1,0 +1,191 @@
+#include "platform/html/HtmlDatabase.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/html/PageText.h"
+#include "platform/html/TableReader.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kMaxPageBytes = size_t(256) << 20;
+
+[[noreturn]] void fail(int number, const std::string& message) { throw DaoError(number, message); }
+
+// Field names: a heading the table already has (compared without case) gets one character
+// appended, the first free of "1" to "9" and "A" to "Z"; an empty heading is "F" and the field's
+// number from 1. Should all of those be taken too, the field's number (and, if need be, "_" and
+// a count) makes it unique.
+std::vector<std::string> fieldNames(const std::vector<Cell>& headings, size_t fieldCount) {
+  static constexpr char kSuffixes[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::vector<std::string> names;
+  names.reserve(fieldCount);
+  std::unordered_set<std::string> taken;
+  for (size_t c = 0; c < fieldCount; ++c) {
+    std::string base = c < headings.size() && headings[c] ? *headings[c] : "F" + std::to_string(c + 1);
+    std::string name = base;
+    if (taken.count(html::FoldCase(name))) {
+      bool found = false;
+      for (const char* s = kSuffixes; *s && !found; ++s) {
+        name = base + *s;
+        found = !taken.count(html::FoldCase(name));
+      }
+      for (int k = 0; !found; ++k) {
+        name = base + std::to_string(c + 1) + (k ? "_" + std::to_string(k) : "");
+        found = !taken.count(html::FoldCase(name));
+      }
+    }
+    taken.insert(html::FoldCase(name));
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace
+
+std::shared_ptr<HtmlDatabase> HtmlDatabase::open(const std::string& path) {
+  if (path.empty()) fail(DaoError::ObjectNotFound, "Could not find file ''.");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(DaoError::ObjectNotFound, "Could not find file '" + path + "'.");
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail(DaoError::ObjectNotFound, "Could not find file '" + path + "'.");
+  }
+  if (size_t(st.st_size) > kMaxPageBytes) {
+    ::close(fd);
+    fail(DaoError::BadTableFormat, "'" + path + "' is too large to be read as a page.");
+  }
+  std::string bytes;
+  bytes.resize(size_t(st.st_size) + 1);  // one more, so that the end shows at once
+  size_t got = 0;
+  bool failed = false;
+  while (true) {
+    if (got == bytes.size()) {
+      if (bytes.size() > kMaxPageBytes) break;
+      bytes.resize(bytes.size() + 64 * 1024);  // the file grew while it was read
+    }
+    ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) failed = true;
+    if (r <= 0) break;
+    got += size_t(r);
+  }
+  ::close(fd);
+  if (failed) fail(DaoError::ObjectNotFound, "Could not read file '" + path + "'.");
+  bytes.resize(got);
+  return fromBytes(bytes);
+}
+
+std::shared_ptr<HtmlDatabase> HtmlDatabase::fromBytes(std::string_view bytes) {
+  const std::string notPage = "The data is not a page that can be read as tables.";
+  if (bytes.empty() || bytes.size() > kMaxPageBytes) fail(DaoError::BadTableFormat, notPage);
+  html::DecodedPage page = html::DecodePage(bytes);
+  if (page.text.empty() || std::memchr(page.text.data(), 0, page.text.size()) != nullptr ||
+      !html::HasTag(page.text))
+    fail(DaoError::BadTableFormat, notPage);
+
+  html::RawPage raw = html::ReadTables(page.text);
+
+  std::shared_ptr<HtmlDatabase> db(new HtmlDatabase());
+  db->encoding_ = page.encoding;
+  db->truncated_ = raw.truncated;
+  db->tables_.reserve(raw.tables.size());
+  for (size_t i = 0; i < raw.tables.size(); ++i) {
+    html::RawTable& r = raw.tables[i];
+    auto t = std::make_shared<HtmlTable>();
+    t->headings = fieldNames(r.headings, r.fieldCount);
+    t->rows = std::move(r.rows);
+    for (auto& row : t->rows) row.resize(r.fieldCount);  // short rows end in nulls
+
+    // The table's name: its caption, else the page's title, else "Table" and its position
+    // from 1. A name already taken gets the position appended.
+    std::string base = !r.caption.empty() ? r.caption
+                       : !raw.title.empty() ? raw.title
+                                            : "Table" + std::to_string(i + 1);
+    std::string name = base;
+    for (int k = 0; db->byName_.count(html::FoldCase(name)); ++k)
+      name = base + std::to_string(i + 1) + (k ? "_" + std::to_string(k) : "");
+    db->byName_.emplace(html::FoldCase(name), int(i));
+    t->name = std::move(name);
+    db->tables_.push_back(std::move(t));
+  }
+  return db;
+}
+
+const HtmlTable& HtmlDatabase::tableDef(int position) const {
+  if (position < 0 || position >= tableCount())
+    fail(DaoError::ItemNotFound, "Item not found in this collection (table " + std::to_string(position) + ").");
+  return *tables_[size_t(position)];
+}
+
+RecordSet HtmlDatabase::openRecordset(const std::string& name) const {
+  auto it = byName_.find(html::FoldCase(name));
+  if (it == byName_.end()) fail(DaoError::ObjectNotFound, "Could not find object '" + name + "'.");
+  return RecordSet(tables_[size_t(it->second)]);
+}
+
+const HtmlTable& RecordSet::table() const {
+  if (!table_) fail(DaoError::ObjectClosed, "Object invalid or no longer set.");
+  return *table_;
+}
+
+int RecordSet::RecordCount() const { return int(table().rows.size()); }
+
+int RecordSet::FieldCount() const { return int(table().headings.size()); }
+
+std::string RecordSet::SourceField(int c) const {
+  const HtmlTable& t = table();
+  if (c < 0 || c >= int(t.headings.size()))
+    fail(DaoError::ItemNotFound, "Item not found in this collection (field " + std::to_string(c) + ").");
+  return t.headings[size_t(c)];
+}
+
+Cell RecordSet::Value(int c) const {
+  const HtmlTable& t = table();
+  if (c < 0 || c >= int(t.headings.size()))
+    fail(DaoError::ItemNotFound, "Item not found in this collection (field " + std::to_string(c) + ").");
+  if (position_ >= int(t.rows.size())) fail(DaoError::NoCurrentRecord, "No current record.");
+  return t.rows[size_t(position_)][size_t(c)];
+}
+
+void RecordSet::MoveFirst() {
+  table();
+  position_ = 0;
+}
+
+void RecordSet::MoveNext() {
+  if (position_ >= int(table().rows.size())) fail(DaoError::NoCurrentRecord, "No current record.");
+  ++position_;
+}
+
+bool RecordSet::Eof() const { return position_ >= int(table().rows.size()); }
+
+Rows RecordSet::GetRows(int n) {
+  const HtmlTable& t = table();
+  int left = int(t.rows.size()) - position_;
+  int count = n <= 0 ? 0 : std::min(n, left);
+  Rows rows(table_, position_, count);
+  position_ += count;
+  return rows;
+}
+
+void RecordSet::Close() {
+  table_.reset();
+  position_ = 0;
+}
+
+const Cell& Rows::at(int col, int row) const {
+  if (col < 0 || col >= columns_ || row < 0 || row >= count_)
+    fail(DaoError::SubscriptOutOfRange, "Subscript out of range (" + std::to_string(col) + ", " + std::to_string(row) + ").");
+  return table_->rows[size_t(first_ + row)][size_t(col)];
+}
+
+}  // namespace platform

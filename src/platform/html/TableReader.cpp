@@ -1,0 +1,530 @@
+#include "platform/html/TableReader.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/html/PageText.h"
+
+namespace platform::html {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The markup scan ahead of the parser. It follows the parser's own reading of start tags, of
+// script and style content and of comments closely enough to find the tags the parser will see.
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isNameStart(char c) { return isLetter(c) || c == '_' || c == ':' || c == '.'; }
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-'; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Position of `word` (lower case) in t at or after `from`, compared without case; npos if none.
+size_t findNoCase(std::string_view t, std::string_view word, size_t from) {
+  while (true) {
+    size_t p = t.find('<', from);
+    if (p == std::string_view::npos || t.size() - p < word.size()) return std::string_view::npos;
+    size_t k = 1;
+    while (k < word.size() && lower(t[p + k]) == word[k]) ++k;
+    if (k == word.size()) return p;
+    from = p + 1;
+  }
+}
+
+struct StartTag {
+  size_t end = 0;          // just past the tag
+  size_t attributes = 0;
+  size_t keepEnd = 0;      // end of the last attribute kept
+  size_t lastEnd = 0;      // end of the last attribute
+  bool raw = false;        // script or style: its content is not markup
+  bool style = false;
+};
+
+// The start tag at t[lt] ("<" and a letter).
+StartTag scanStartTag(std::string_view t, size_t lt) {
+  StartTag tag;
+  const size_t n = t.size();
+  size_t p = lt + 1;
+  std::string name;
+  while (p < n && isNameChar(t[p]) && name.size() < 8) name += lower(t[p++]);
+  while (p < n && isNameChar(t[p])) ++p;
+  tag.raw = name == "script" || name == "style";
+  tag.style = name == "style";
+  while (p < n) {
+    char c = t[p];
+    if (c == '>') {
+      tag.end = p + 1;
+      return tag;
+    }
+    if (c == '/' && p + 1 < n && t[p + 1] == '>') {
+      tag.end = p + 2;
+      return tag;
+    }
+    if (isNameStart(c)) {
+      while (p < n && isNameChar(t[p])) ++p;
+      size_t q = p;
+      while (q < n && isBlank(t[q])) ++q;
+      if (q < n && t[q] == '=') {
+        ++q;
+        while (q < n && isBlank(t[q])) ++q;
+        if (q < n && (t[q] == '"' || t[q] == '\'')) {
+          size_t e = t.find(t[q], q + 1);
+          p = e == std::string_view::npos ? n : e + 1;
+        } else {
+          while (q < n && !isBlank(t[q]) && t[q] != '>') ++q;
+          p = q;
+        }
+      }
+      ++tag.attributes;
+      if (tag.attributes <= kMaxAttributes) tag.keepEnd = p;
+      tag.lastEnd = p;
+    } else {
+      // Not an attribute name: the parser drops it up to a blank or the tag's end.
+      while (p < n && !isBlank(t[p]) && t[p] != '>' && !(t[p] == '/' && p + 1 < n && t[p + 1] == '>')) ++p;
+    }
+    while (p < n && isBlank(t[p])) ++p;
+  }
+  tag.end = n;
+  return tag;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pass over the parser's elements.
+
+enum class Tag : unsigned char { Other, Block, Table, Row, Cell, Caption, Title, Link, Break, Raw };
+
+Tag classify(std::string_view name) {
+  static const std::unordered_map<std::string_view, Tag> kTags = [] {
+    std::unordered_map<std::string_view, Tag> m = {
+        {"table", Tag::Table}, {"tr", Tag::Row},       {"td", Tag::Cell},
+        {"th", Tag::Cell},     {"caption", Tag::Caption}, {"title", Tag::Title},
+        {"a", Tag::Link},      {"br", Tag::Break},     {"script", Tag::Raw},
+        {"style", Tag::Raw}};
+    // Elements whose start and end separate words, as their own lines do in a browser.
+    for (const char* b : {"address", "article", "aside", "blockquote", "body", "center", "dd",
+                          "details", "dialog", "dir", "div", "dl", "dt", "fieldset",
+                          "figcaption", "figure", "footer", "form", "frameset", "h1", "h2", "h3",
+                          "h4", "h5", "h6", "header", "hgroup", "hr", "html", "legend", "li",
+                          "listing", "main", "menu", "nav", "noframes", "ol", "optgroup",
+                          "option", "p", "plaintext", "pre", "section", "select", "summary",
+                          "tbody", "tfoot", "thead", "ul", "xmp"})
+      m.emplace(b, Tag::Block);
+    return m;
+  }();
+  auto it = kTags.find(name);
+  return it == kTags.end() ? Tag::Other : it->second;
+}
+
+struct Frame {
+  Tag tag;
+  unsigned serial;  // the row or cell this element opened; 0 when it opened none
+};
+
+struct OpenTable {
+  size_t index = 0;             // position in the page
+  std::vector<Cell> row;        // cells of the row being read
+  bool rowOpen = false;
+  unsigned rowSerial = 0;
+  bool cellOpen = false;
+  unsigned cellSerial = 0;
+  TextBuffer cell;
+  bool cellLink = false;        // the cell holds a link; `href` is its address
+  std::string href;
+  bool captionOpen = false, captionSeen = false;
+  TextBuffer caption;
+  bool haveHeadings = false;
+};
+
+class Reader {
+ public:
+  explicit Reader(xmlParserCtxtPtr ctxt) : ctxt_(ctxt) {}
+
+  void start(const xmlChar* name, const xmlChar** atts) {
+    if (stopped_) return;
+    if (frames_.size() >= kMaxDepth) {
+      // Deeper than the reader follows: the page ends here.
+      stopped_ = true;
+      page_.truncated = true;
+      xmlStopParser(ctxt_);
+      return;
+    }
+    Frame f{tagOf(name), 0};
+    switch (f.tag) {
+      case Tag::Table:
+        boundary();
+        open_.emplace_back();
+        open_.back().index = page_.tables.size();
+        page_.tables.emplace_back();
+        break;
+      case Tag::Row:
+        if (!open_.empty()) {
+          OpenTable& t = open_.back();
+          endRow(t);
+          t.rowOpen = true;
+          f.serial = t.rowSerial = ++serial_;
+        }
+        break;
+      case Tag::Cell:
+        if (!open_.empty()) {
+          OpenTable& t = open_.back();
+          if (t.cellOpen) endCell(t);
+          if (!t.rowOpen) {  // a cell outside any row starts a row of its own
+            t.rowOpen = true;
+            t.rowSerial = ++serial_;
+          }
+          t.cellOpen = true;
+          f.serial = t.cellSerial = ++serial_;
+        }
+        break;
+      case Tag::Caption:
+        if (!open_.empty()) {
+          OpenTable& t = open_.back();
+          if (!t.cellOpen && !t.captionOpen && !t.captionSeen) {
+            t.captionOpen = true;
+            f.serial = 1;
+          }
+        }
+        break;
+      case Tag::Title:
+        if (!inTitle_ && !titleSeen_) {
+          inTitle_ = true;
+          f.serial = 1;
+        }
+        break;
+      case Tag::Link:
+        if (!open_.empty() && open_.back().cellOpen && !open_.back().cellLink) {
+          for (int i = 0; atts && atts[i]; i += 2) {
+            if (std::strcmp(reinterpret_cast<const char*>(atts[i]), "href") == 0) {
+              OpenTable& t = open_.back();
+              t.cellLink = true;
+              t.href = atts[i + 1] ? TrimAsciiSpace(reinterpret_cast<const char*>(atts[i + 1])) : "";
+              break;
+            }
+          }
+        }
+        break;
+      case Tag::Break:
+      case Tag::Block:
+        boundary();
+        break;
+      case Tag::Raw:
+        ++raw_;
+        break;
+      case Tag::Other:
+        break;
+    }
+    frames_.push_back(f);
+  }
+
+  void end() {
+    if (stopped_ || frames_.empty()) return;
+    close();
+  }
+
+  void text(const xmlChar* ch, int len) {
+    if (raw_ > 0 || len <= 0) return;
+    if (TextBuffer* s = sink()) s->append(std::string_view(reinterpret_cast<const char*>(ch), size_t(len)));
+  }
+
+  // Ends whatever the parser left open (its end of page, or the stop above).
+  RawPage finish() {
+    while (!frames_.empty()) close();
+    page_.title = title_.take();
+    return std::move(page_);
+  }
+
+ private:
+  Tag tagOf(const xmlChar* name) {
+    // Names come from the parser's dictionary: one pointer per name within a page.
+    auto it = known_.find(name);
+    if (it != known_.end()) return it->second;
+    Tag t = classify(reinterpret_cast<const char*>(name));
+    known_.emplace(name, t);
+    return t;
+  }
+
+  TextBuffer* sink() {
+    if (inTitle_) return &title_;
+    if (open_.empty()) return nullptr;
+    OpenTable& t = open_.back();
+    if (t.cellOpen) return &t.cell;
+    if (t.captionOpen) return &t.caption;
+    return nullptr;  // text between a table's cells belongs to none of them
+  }
+
+  void boundary() {
+    if (TextBuffer* s = sink()) s->boundary();
+  }
+
+  void close() {
+    Frame f = frames_.back();
+    frames_.pop_back();
+    switch (f.tag) {
+      case Tag::Table: {
+        OpenTable& t = open_.back();
+        endRow(t);
+        page_.tables[t.index].caption = t.caption.take();
+        open_.pop_back();
+        boundary();
+        break;
+      }
+      case Tag::Row:
+        if (!open_.empty() && open_.back().rowOpen && open_.back().rowSerial == f.serial) endRow(open_.back());
+        break;
+      case Tag::Cell:
+        if (!open_.empty() && open_.back().cellOpen && open_.back().cellSerial == f.serial) endCell(open_.back());
+        break;
+      case Tag::Caption:
+        if (f.serial && !open_.empty()) {
+          open_.back().captionOpen = false;
+          open_.back().captionSeen = true;
+        }
+        break;
+      case Tag::Title:
+        if (f.serial) {
+          inTitle_ = false;
+          titleSeen_ = true;
+        }
+        break;
+      case Tag::Block:
+        boundary();
+        break;
+      case Tag::Raw:
+        --raw_;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void endCell(OpenTable& t) {
+    std::string text = t.cell.take();
+    Cell c;
+    if (!t.haveHeadings) {
+      // A heading is the cell's text alone, also when it holds a link.
+      if (!text.empty()) c = std::move(text);
+    } else if (t.cellLink) {
+      text += '#';
+      text += t.href;
+      text += '#';
+      c = std::move(text);
+    } else if (!text.empty()) {
+      c = std::move(text);
+    }
+    t.row.push_back(std::move(c));
+    t.cellOpen = false;
+    t.cellLink = false;
+    t.href.clear();
+  }
+
+  void endRow(OpenTable& t) {
+    if (t.cellOpen) endCell(t);
+    if (!t.rowOpen) return;
+    t.rowOpen = false;
+    if (t.row.empty()) return;  // a row without cells is no row
+    RawTable& table = page_.tables[t.index];
+    table.fieldCount = std::max(table.fieldCount, t.row.size());
+    if (!t.haveHeadings) {
+      table.headings = std::move(t.row);
+      t.haveHeadings = true;
+    } else {
+      table.rows.push_back(std::move(t.row));
+    }
+    t.row.clear();
+  }
+
+  xmlParserCtxtPtr ctxt_;
+  RawPage page_;
+  std::vector<Frame> frames_;
+  std::vector<OpenTable> open_;  // the tables being read, the innermost last
+  std::unordered_map<const xmlChar*, Tag> known_;
+  TextBuffer title_;
+  bool inTitle_ = false, titleSeen_ = false;
+  bool stopped_ = false;
+  int raw_ = 0;
+  unsigned serial_ = 0;
+};
+
+Reader& readerOf(void* ctx) { return *static_cast<Reader*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
+
+void onStart(void* ctx, const xmlChar* name, const xmlChar** atts) { readerOf(ctx).start(name, atts); }
+void onEnd(void* ctx, const xmlChar*) { readerOf(ctx).end(); }
+void onText(void* ctx, const xmlChar* ch, int len) { readerOf(ctx).text(ch, len); }
+void onRaw(void*, const xmlChar*, int) {}  // script and style content
+
+}  // namespace
+
+bool HasTag(std::string_view text) {
+  for (size_t p = text.find('<'); p != std::string_view::npos; p = text.find('<', p + 1)) {
+    if (p + 1 < text.size()) {
+      char c = text[p + 1];
+      if (isLetter(c) || c == '/' || c == '!' || c == '?') return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Entity names that pages write without their ";" and browsers read all the same, longest
+// first where one begins another; the upper-case spellings stand for the lower-case entity.
+struct LegacyEntity {
+  std::string_view name, entity;
+};
+constexpr LegacyEntity kLegacyEntities[] = {
+    {"AElig", "AElig"}, {"AMP", "amp"}, {"Aacute", "Aacute"}, {"Acirc", "Acirc"}, {"Agrave", "Agrave"},
+    {"Aring", "Aring"}, {"Atilde", "Atilde"}, {"Auml", "Auml"}, {"COPY", "copy"}, {"Ccedil", "Ccedil"},
+    {"ETH", "ETH"}, {"Eacute", "Eacute"}, {"Ecirc", "Ecirc"}, {"Egrave", "Egrave"}, {"Euml", "Euml"},
+    {"GT", "gt"}, {"Iacute", "Iacute"}, {"Icirc", "Icirc"}, {"Igrave", "Igrave"}, {"Iuml", "Iuml"},
+    {"LT", "lt"}, {"Ntilde", "Ntilde"}, {"Oacute", "Oacute"}, {"Ocirc", "Ocirc"}, {"Ograve", "Ograve"},
+    {"Oslash", "Oslash"}, {"Otilde", "Otilde"}, {"Ouml", "Ouml"}, {"QUOT", "quot"}, {"REG", "reg"},
+    {"THORN", "THORN"}, {"Uacute", "Uacute"}, {"Ucirc", "Ucirc"}, {"Ugrave", "Ugrave"}, {"Uuml", "Uuml"},
+    {"Yacute", "Yacute"}, {"aacute", "aacute"}, {"acirc", "acirc"}, {"acute", "acute"}, {"aelig", "aelig"},
+    {"agrave", "agrave"}, {"amp", "amp"}, {"aring", "aring"}, {"atilde", "atilde"}, {"auml", "auml"},
+    {"brvbar", "brvbar"}, {"ccedil", "ccedil"}, {"cedil", "cedil"}, {"cent", "cent"}, {"copy", "copy"},
+    {"curren", "curren"}, {"deg", "deg"}, {"divide", "divide"}, {"eacute", "eacute"}, {"ecirc", "ecirc"},
+    {"egrave", "egrave"}, {"eth", "eth"}, {"euml", "euml"}, {"frac12", "frac12"}, {"frac14", "frac14"},
+    {"frac34", "frac34"}, {"gt", "gt"}, {"iacute", "iacute"}, {"icirc", "icirc"}, {"iexcl", "iexcl"},
+    {"igrave", "igrave"}, {"iquest", "iquest"}, {"iuml", "iuml"}, {"laquo", "laquo"}, {"lt", "lt"},
+    {"macr", "macr"}, {"micro", "micro"}, {"middot", "middot"}, {"nbsp", "nbsp"}, {"not", "not"},
+    {"ntilde", "ntilde"}, {"oacute", "oacute"}, {"ocirc", "ocirc"}, {"ograve", "ograve"}, {"ordf", "ordf"},
+    {"ordm", "ordm"}, {"oslash", "oslash"}, {"otilde", "otilde"}, {"ouml", "ouml"}, {"para", "para"},
+    {"plusmn", "plusmn"}, {"pound", "pound"}, {"quot", "quot"}, {"raquo", "raquo"}, {"reg", "reg"},
+    {"sect", "sect"}, {"shy", "shy"}, {"sup1", "sup1"}, {"sup2", "sup2"}, {"sup3", "sup3"},
+    {"szlig", "szlig"}, {"thorn", "thorn"}, {"times", "times"}, {"uacute", "uacute"}, {"ucirc", "ucirc"},
+    {"ugrave", "ugrave"}, {"uml", "uml"}, {"uuml", "uuml"}, {"yacute", "yacute"}, {"yen", "yen"},
+    {"yuml", "yuml"}};
+
+bool isAlnum(char c) { return isLetter(c) || (c >= '0' && c <= '9'); }
+
+// A copy of the text made only once something in it changes.
+class Rewriter {
+ public:
+  Rewriter(std::string_view src, std::string& out) : src_(src), out_(out) {}
+  void replace(size_t from, size_t to, std::string_view with) {
+    if (!active_) {
+      out_.clear();
+      out_.reserve(src_.size() + 64);
+      active_ = true;
+    }
+    out_.append(src_.substr(copied_, from - copied_));
+    out_.append(with);
+    copied_ = to;
+  }
+  std::string_view finish() {
+    if (!active_) return src_;
+    out_.append(src_.substr(copied_));
+    return out_;
+  }
+
+ private:
+  std::string_view src_;
+  std::string& out_;
+  size_t copied_ = 0;
+  bool active_ = false;
+};
+
+// Entity references in the text between tags that the parser would leave as they stand: a
+// legacy name without its ";" ("&nbsp", "&copy2") and the upper-case spellings ("&AMP;").
+void fixEntities(std::string_view t, size_t from, size_t to, Rewriter& out) {
+  const std::string_view span = t.substr(0, to);  // no search runs past the text's end
+  for (size_t a = span.find('&', from); a != std::string_view::npos; a = span.find('&', a + 1)) {
+    size_t e = a + 1;
+    while (e < to && e - a <= 8 && isAlnum(t[e])) ++e;
+    std::string_view run = t.substr(a + 1, e - a - 1);
+    if (run.empty()) continue;
+    bool closed = e < to && t[e] == ';';
+    const LegacyEntity* best = nullptr;
+    if (closed) {
+      // A complete reference the parser knows is left to it.
+      if (run == "nbsp" || run == "amp" || run == "lt" || run == "gt" || run == "quot") continue;
+      char name[16] = {};
+      std::memcpy(name, run.data(), run.size());
+      if (htmlEntityLookup(reinterpret_cast<const xmlChar*>(name))) continue;
+    }
+    for (const LegacyEntity& le : kLegacyEntities)
+      if (run.substr(0, le.name.size()) == le.name && (!best || le.name.size() > best->name.size())) best = &le;
+    if (!best) continue;
+    std::string with(best->entity);
+    with += ';';
+    out.replace(a + 1, a + 1 + best->name.size() + (closed && best->name.size() == run.size() ? 1 : 0), with);
+  }
+}
+
+}  // namespace
+
+std::string_view PrepareMarkup(std::string_view t, std::string& storage) {
+  Rewriter out(t, storage);
+  const size_t n = t.size();
+  size_t text = 0;  // start of the text since the last tag
+  size_t p = 0;
+  while ((p = t.find('<', p)) != std::string_view::npos && p + 1 < n) {
+    char c = t[p + 1];
+    if (t.compare(p, 4, "<!--") == 0) {
+      fixEntities(t, text, p, out);
+      size_t e = t.find("-->", p + 4);
+      if (e == std::string_view::npos) return out.finish();  // the rest of the page is a comment
+      text = p = e + 3;
+    } else if (isLetter(c)) {
+      fixEntities(t, text, p, out);
+      StartTag tag = scanStartTag(t, p);
+      if (tag.attributes > kMaxAttributes) out.replace(tag.keepEnd, tag.lastEnd, "");
+      text = p = tag.end;
+      if (tag.raw) {
+        // The parser reads script and style content up to its own end tag.
+        size_t e = findNoCase(t, tag.style ? "</style" : "</script", p);
+        if (e == std::string_view::npos) return out.finish();
+        text = p = e;
+      }
+    } else if ((c == '/' && p + 2 < n && isLetter(t[p + 2])) || c == '!' || c == '?') {
+      fixEntities(t, text, p, out);
+      size_t e = t.find('>', p);
+      if (e == std::string_view::npos) return out.finish();
+      text = p = e + 1;
+    } else {
+      ++p;  // a "<" that opens nothing is text
+    }
+  }
+  fixEntities(t, text, n, out);
+  return out.finish();
+}
+
+RawPage ReadTables(std::string_view utf8) {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+
+  std::string prepared;
+  std::string_view text = PrepareMarkup(utf8, prepared);
+
+  htmlParserCtxtPtr ctxt = htmlCreateMemoryParserCtxt(text.data(), int(text.size()));
+  if (!ctxt) return {};
+  xmlSAXHandler sax;
+  std::memset(&sax, 0, sizeof sax);
+  sax.initialized = 1;  // the parser's own handler set, not the namespace-aware one
+  sax.startElement = onStart;
+  sax.endElement = onEnd;
+  sax.characters = onText;
+  sax.ignorableWhitespace = onText;
+  sax.cdataBlock = onRaw;
+  std::memcpy(ctxt->sax, &sax, sizeof sax);
+
+  Reader reader(ctxt);
+  ctxt->_private = &reader;
+  ctxt->userData = ctxt;
+  // Recovering from any markup, silent, never fetching. The text is UTF-8 already, whatever a
+  // meta element of the page says; the parser keeps its implied html and body elements, which
+  // make it close a table where the page goes on past it.
+  htmlCtxtUseOptions(ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                               HTML_PARSE_NONET | HTML_PARSE_COMPACT | HTML_PARSE_IGNORE_ENC);
+  xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
+  htmlParseDocument(ctxt);
+  htmlFreeParserCtxt(ctxt);
+  return reader.finish();
+}
+
+}  // namespace platform::html

@@ -1,0 +1,276 @@
+#include "platform/ui/fltk/FltkSupport.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_BMP_Image.H>
+#include <FL/Fl_GIF_Image.H>
+#include <FL/Fl_JPEG_Image.H>
+#include <FL/Fl_PNG_Image.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_XPM_Image.H>
+#include <FL/fl_draw.H>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "platform/sys/PictureFile.h"
+
+namespace ui::fltk {
+
+int Px(int twips) {
+  return twips >= 0 ? (twips + TwipsPerPixel / 2) / TwipsPerPixel : -((-twips + TwipsPerPixel / 2) / TwipsPerPixel);
+}
+
+PxRect PxSpan(int left, int top, int width, int height) {
+  PxRect r;
+  r.x = Px(left);
+  r.y = Px(top);
+  r.w = std::max(0, Px(left + width) - r.x);
+  r.h = std::max(0, Px(top + height) - r.y);
+  return r;
+}
+
+Fl_Color ToFl(Color c) {
+  if (c >= SystemColorBase) {
+    switch (c - SystemColorBase) {
+      case 5: return FL_BACKGROUND2_COLOR;   // window
+      case 8: return FL_FOREGROUND_COLOR;    // window text
+      case 15: return FL_BACKGROUND_COLOR;   // button face
+      case 18: return FL_FOREGROUND_COLOR;   // button text
+      case 7: return FL_FOREGROUND_COLOR;    // menu text
+      case 13: return FL_SELECTION_COLOR;    // highlight
+      default: break;
+    }
+    // The rest of the system's colours, as a light desktop shows them.
+    static const uint32_t kSystem[25] = {
+        0xC8C8C8, 0x3A6EA5, 0x0A246A, 0x808080, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000,
+        0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x808080, 0x3399FF, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D,
+        0x000000, 0xC0C0C0, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xFFFFE1};
+    uint32_t i = c - SystemColorBase;
+    c = i < 25 ? kSystem[i] : 0x808080;
+  }
+  return fl_rgb_color(uchar(RedOf(c)), uchar(GreenOf(c)), uchar(BlueOf(c)));
+}
+
+Fl_Font FaceOf(const Font& f) {
+  std::string n;
+  for (char ch : f.name) n += char(std::tolower(static_cast<unsigned char>(ch)));
+  auto has = [&](const char* s) { return n.find(s) != std::string::npos; };
+  Fl_Font face = FL_HELVETICA;
+  if (has("courier") || has("mono") || has("fixed") || has("console") || has("terminal")) face = FL_COURIER;
+  else if (has("times") || has("roman") || has("georgia") || (has("serif") && !has("sans"))) face = FL_TIMES;
+  if (f.bold) face += FL_BOLD;
+  if (f.italic) face += FL_ITALIC;
+  return face;
+}
+
+int PxSizeOf(const Font& f) {
+  // Points at 96 dots an inch, one pixel more so that the program's 8-point texts read as
+  // comfortably as they were designed to.
+  return std::max(6, int(std::lround(f.size * 4.0 / 3.0)) + 1);
+}
+
+void UseFont(const Font& f) { fl_font(FaceOf(f), PxSizeOf(f)); }
+
+// ---- label types ----
+
+namespace {
+
+int CheckRoom(int size) { return size + 4; }
+
+void DrawAccess(const Fl_Label* l, int x, int y, int w, int h, Fl_Align a) {
+  if (!l->value) return;
+  fl_font(l->font, l->size);
+  fl_color(Fl_Color(l->color));
+  fl_draw(l->value, x, y, w, h, a, l->image, 0);
+}
+
+void DrawLiteral(const Fl_Label* l, int x, int y, int w, int h, Fl_Align a) {
+  char saved = fl_draw_shortcut;
+  fl_draw_shortcut = 0;
+  DrawAccess(l, x, y, w, h, a);
+  fl_draw_shortcut = saved;
+}
+
+void MeasureLabel(const Fl_Label* l, int& w, int& h) {
+  if (!l->value) {
+    w = h = 0;
+    return;
+  }
+  fl_font(l->font, l->size);
+  fl_measure(l->value, w, h, 0);
+}
+
+void DrawMenuEntry(const Fl_Label* l, int x, int y, int w, int h, Fl_Align a, bool checked) {
+  int room = CheckRoom(l->size);
+  if (checked) {
+    fl_color(Fl_Color(l->color));
+    int cx = x + 3, cy = y + h / 2;
+    int s = std::max(6, l->size * 2 / 3);
+    fl_line_style(FL_SOLID | FL_CAP_ROUND | FL_JOIN_ROUND, 2);
+    fl_line(cx, cy, cx + s / 3, cy + s / 3, cx + s, cy - s / 2);
+    fl_line_style(0);
+  }
+  if (!l->value) return;
+  fl_font(l->font, l->size);
+  fl_color(Fl_Color(l->color));
+  fl_draw(l->value, x + room, y, w - room, h, a, nullptr, 0);
+}
+
+void DrawMenuPlain(const Fl_Label* l, int x, int y, int w, int h, Fl_Align a) { DrawMenuEntry(l, x, y, w, h, a, false); }
+void DrawMenuChecked(const Fl_Label* l, int x, int y, int w, int h, Fl_Align a) { DrawMenuEntry(l, x, y, w, h, a, true); }
+
+void MeasureMenuEntry(const Fl_Label* l, int& w, int& h) {
+  MeasureLabel(l, w, h);
+  w += CheckRoom(l->size);
+}
+
+}  // namespace
+
+void RegisterLabelTypes() {
+  Fl::set_labeltype(kAccessLabel, DrawAccess, MeasureLabel);
+  Fl::set_labeltype(kLiteralLabel, DrawLiteral, MeasureLabel);
+  Fl::set_labeltype(kMenuLabel, DrawMenuPlain, MeasureMenuEntry);
+  Fl::set_labeltype(kMenuCheckedLabel, DrawMenuChecked, MeasureMenuEntry);
+}
+
+// ---- text ----
+
+std::string NormalizeBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> WrapLines(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  std::string all = NormalizeBreaks(text);
+  size_t start = 0;
+  for (;;) {
+    size_t nl = all.find('\n', start);
+    std::string para = all.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (width <= 0 || fl_width(para.c_str(), int(para.size())) <= width) {
+      lines.push_back(para);
+    } else {
+      // Greedy: as many words as fit; the blanks at a break are dropped.
+      size_t pos = 0;
+      while (pos < para.size()) {
+        size_t end = pos, fit = std::string::npos;
+        while (end < para.size()) {
+          size_t wordEnd = para.find(' ', end);
+          if (wordEnd == std::string::npos) wordEnd = para.size();
+          if (fl_width(para.c_str() + pos, int(wordEnd - pos)) > width && fit != std::string::npos) break;
+          fit = wordEnd;
+          end = wordEnd;
+          while (end < para.size() && para[end] == ' ') ++end;
+        }
+        lines.push_back(para.substr(pos, fit - pos));
+        pos = end;
+      }
+    }
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+void DrawTextBlock(std::string_view text, int x, int y, int w, int h, Fl_Align align, bool wrap, bool underline) {
+  if (text.empty()) return;
+  int lineH = fl_height(), descent = fl_descent();
+  int ty = y;
+  for (const std::string& line : WrapLines(text, wrap ? w : 0)) {
+    if (ty >= y + h) break;
+    int tw = int(fl_width(line.c_str(), int(line.size())) + 0.5);
+    int tx = x;
+    if (align & FL_ALIGN_RIGHT) tx = x + w - tw;
+    else if (!(align & FL_ALIGN_LEFT)) tx = x + (w - tw) / 2;
+    int base = ty + lineH - descent;
+    fl_draw(line.c_str(), int(line.size()), tx, base);
+    if (underline && tw > 0) fl_xyline(tx, base + 1, tx + tw - 1);
+    ty += lineH;
+  }
+}
+
+// ---- pictures ----
+
+namespace {
+
+struct Cached {
+  time_t mtime = 0;
+  off_t size = -1;
+  std::unique_ptr<Fl_Image> image;
+  std::map<std::pair<int, int>, std::unique_ptr<Fl_Image>> scaled;
+};
+
+std::map<std::string, Cached>& Cache() {
+  static std::map<std::string, Cached> cache;
+  return cache;
+}
+
+std::unique_ptr<Fl_Image> Read(const std::string& path) {
+  auto info = platform::ProbePicture(path);
+  if (!info) return nullptr;
+  std::unique_ptr<Fl_Image> img;
+  switch (info->format) {
+    case platform::PictureInfo::Png: img = std::make_unique<Fl_PNG_Image>(path.c_str()); break;
+    case platform::PictureInfo::Bmp: img = std::make_unique<Fl_BMP_Image>(path.c_str()); break;
+    case platform::PictureInfo::Gif: img = std::make_unique<Fl_GIF_Image>(path.c_str()); break;
+    case platform::PictureInfo::Jpeg: img = std::make_unique<Fl_JPEG_Image>(path.c_str()); break;
+    case platform::PictureInfo::Xpm: img = std::make_unique<Fl_XPM_Image>(path.c_str()); break;
+  }
+  if (!img || img->fail() || img->w() <= 0 || img->h() <= 0) return nullptr;
+  return img;
+}
+
+Cached* Lookup(const std::string& path) {
+  if (path.empty()) return nullptr;
+  struct stat st;
+  auto& cache = Cache();
+  if (::stat(path.c_str(), &st) != 0) {
+    cache.erase(path);
+    return nullptr;
+  }
+  Cached& c = cache[path];
+  if (c.size != st.st_size || c.mtime != st.st_mtime) {
+    c.size = st.st_size;
+    c.mtime = st.st_mtime;
+    c.scaled.clear();
+    c.image = Read(path);
+  }
+  return c.image ? &c : nullptr;
+}
+
+}  // namespace
+
+Fl_Image* PictureImage(const std::string& path) {
+  Cached* c = Lookup(path);
+  return c ? c->image.get() : nullptr;
+}
+
+Fl_Image* ScaledPicture(const std::string& path, int w, int h) {
+  Cached* c = Lookup(path);
+  if (!c || w <= 0 || h <= 0) return nullptr;
+  if (w == c->image->w() && h == c->image->h()) return c->image.get();
+  auto& slot = c->scaled[{w, h}];
+  if (!slot) slot.reset(c->image->copy(w, h));
+  return slot.get();
+}
+
+Fl_RGB_Image* RgbPicture(const std::string& path) {
+  Fl_Image* img = PictureImage(path);
+  if (!img || img->d() < 3 || img->count() != 1) return nullptr;
+  return dynamic_cast<Fl_RGB_Image*>(img);
+}
+
+}  // namespace ui::fltk

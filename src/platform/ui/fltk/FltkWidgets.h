@@ -1,0 +1,195 @@
+// The widgets that show the model's forms and controls, and the glue that turns FLTK's events
+// into the model's (mouse, clicks, focus, keys). Every widget keeps its control in user_data;
+// a widget whose control is gone has none and stays quiet until FLTK deletes it.
+#pragma once
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Widget.H>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Ui.h"
+#include "platform/ui/fltk/FltkSupport.h"
+
+namespace ui::fltk {
+
+Control* ControlOf(const Fl_Widget* w);
+void Bind(Fl_Widget& w, Control* c);
+
+// How a widget takes part in the model's mouse events.
+struct Glue {
+  bool ownClick = true;   // the glue raises Click (labels, pictures); else the widget's callback does
+  bool dblClicks = true;  // a second press in quick succession is a DblClick
+  bool dblPending = false;
+};
+// The model's events around the widget's own handling (base) of FLTK event e.
+int HandleControlEvent(Fl_Widget* w, Glue& g, int e, const std::function<int(int)>& base);
+// The same for a container: its own events are those that none of its children took.
+int HandleContainerEvent(Fl_Group* g, Glue& glue, int e, const std::function<int(int)>& base);
+
+// The mouse pointer for the widget under the mouse (a control's, its form's or the screen's).
+void PointAt(Fl_Widget* w);
+// Sets a window's pointer to p; a custom pointer shows icon when it can.
+void SetWindowPointer(Fl_Window* win, MousePointer p, const Picture* icon = nullptr);
+
+// The window of a form.
+class FormWindow : public Fl_Double_Window {
+ public:
+  FormWindow(Form& f, int w, int h);
+  ~FormWindow() override;
+  Form* form = nullptr;  // nothing once the form is gone
+  bool placed = false;   // its start-up position has been given
+  int handle(int e) override;
+  void resize(int x, int y, int w, int h) override;
+
+ private:
+  static void OnClose(Fl_Widget* w, void*);
+  bool pressed_ = false;
+  bool resizing_ = false;
+};
+
+class LabelWidget : public Fl_Widget {
+ public:
+  LabelWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  int handle(int e) override;
+  void draw() override;
+  Glue glue;
+};
+
+class ImageWidget : public Fl_Widget {
+ public:
+  ImageWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  int handle(int e) override;
+  void draw() override;
+  Glue glue;
+};
+
+// Lines and shapes only draw; the mouse goes through them to what is beneath.
+class LineWidget : public Fl_Widget {
+ public:
+  LineWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  int handle(int) override { return 0; }
+  void draw() override;
+};
+
+class ShapeWidget : public Fl_Widget {
+ public:
+  ShapeWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  int handle(int) override { return 0; }
+  void draw() override;
+};
+
+// A picture box: its colour, its picture at the top-left, what was drawn on it, its children.
+class PictureWidget : public Fl_Group {
+ public:
+  PictureWidget(int x, int y, int w, int h);
+  int handle(int e) override;
+  void draw() override;
+  Glue glue;
+};
+
+class FrameWidget : public Fl_Group {
+ public:
+  FrameWidget(int x, int y, int w, int h);
+  int handle(int e) override;
+  void draw() override;
+  Glue glue;
+};
+
+// The news strip: ";"-separated items scrolling from right to left; it stands still while
+// the mouse is over it, so an item can be clicked.
+class TickerWidget : public Fl_Widget {
+ public:
+  TickerWidget(int x, int y, int w, int h);
+  ~TickerWidget() override;
+  void setText(const std::string& text);
+  int handle(int e) override;
+  void draw() override;
+  Glue glue;
+
+ private:
+  static void Tick(void* self);
+  void measure();
+  int itemAt(int mouseX) const;
+  int stripLeft() const { return x() + w() - int(offset_); }
+  std::string text_;
+  std::vector<std::string> items_;
+  std::vector<int> starts_, widths_;
+  int total_ = 0;
+  double offset_ = 0;
+  int hover_ = -1, pressed_ = -1;
+  bool ticking_ = false;
+  bool measured_ = false;
+};
+
+// The standard widgets with the model's events.
+template <class B>
+class Bound : public B {
+ public:
+  Bound(int x, int y, int w, int h, bool ownClick, bool dblClicks) : B(x, y, w, h) {
+    glue.ownClick = ownClick;
+    glue.dblClicks = dblClicks;
+  }
+  int handle(int e) override {
+    return HandleControlEvent(this, glue, e, [this](int ev) { return B::handle(ev); });
+  }
+  Glue glue;
+};
+
+class InputWidget : public Bound<Fl_Input> {
+ public:
+  InputWidget(int x, int y, int w, int h);
+  int handle(int e) override;
+};
+
+class ListWidget : public Bound<Fl_Hold_Browser> {
+ public:
+  ListWidget(int x, int y, int w, int h);
+  std::vector<std::string> shown;  // the items as last given to FLTK
+};
+
+class ChoiceWidget : public Bound<Fl_Choice> {
+ public:
+  ChoiceWidget(int x, int y, int w, int h);
+  void setItems(const std::vector<std::string>& items, Fl_Font face, int size);
+  std::vector<std::string> shown;
+
+ private:
+  std::deque<std::string> labels_;
+  std::vector<Fl_Menu_Item> menu_;
+};
+
+using CheckWidget = Bound<Fl_Check_Button>;
+using OptionWidget = Bound<Fl_Round_Button>;
+using ButtonWidget = Bound<Fl_Button>;
+
+// The widget for a control (nothing for controls that show none: timers, the tray icon).
+Fl_Widget* MakeWidget(Control& c);
+// Where the control's widget stands in its window, in pixels.
+PxRect RectOf(const Control& c);
+// Gives the widget every property of its control.
+void SyncWidget(Control& c, Fl_Widget& w);
+// The order in which a container's children are drawn: labels and images at the back, then
+// lines and shapes, then the controls that are windows of their own.
+int LayerOf(const Control& c);
+
+// Marks the part of the window behind the widget for drawing again (for widgets that leave
+// some of it to show through, and for moves and hides).
+void DamageBehind(Fl_Widget& w);
+void DamageArea(Fl_Window* win, const PxRect& r);
+
+// '&' access marks taken out ("&&" is one '&').
+std::string StripAccessMarks(std::string_view s);
+
+}  // namespace ui::fltk

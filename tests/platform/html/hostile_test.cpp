@@ -1,0 +1,166 @@
+// Pages that are broken, huge or built to hurt: each is read to a clear result.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "TablesTesting.h"
+#include "platform/html/HtmlDatabase.h"
+#include "platform/html/PageText.h"
+#include "platform/html/TableReader.h"
+
+using platform::HtmlDatabase;
+using platform::html::kMaxDepth;
+using tables_testing::Dump;
+using tables_testing::DumpAll;
+
+namespace {
+
+std::string repeat(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Every table is whole: each record as long as the headings, the names unique.
+void expectConsistent(const HtmlDatabase& db) {
+  std::set<std::string> names;
+  for (int i = 0; i < db.tableCount(); ++i) {
+    const auto& t = db.tableDef(i);
+    EXPECT_TRUE(names.insert(platform::html::FoldCase(t.name)).second) << t.name;
+    std::set<std::string> headings;
+    for (const auto& h : t.headings) {
+      EXPECT_FALSE(h.empty());
+      EXPECT_TRUE(headings.insert(platform::html::FoldCase(h)).second) << h;
+    }
+    for (const auto& row : t.rows) {
+      ASSERT_EQ(row.size(), t.headings.size());
+      for (const auto& c : row) {
+        if (c) EXPECT_TRUE(platform::html::IsValidUtf8(*c));
+      }
+    }
+  }
+}
+
+TEST(DeepNesting, HundredThousandNestedTablesAreReadToTheDepthBound) {
+  auto db = HtmlDatabase::fromBytes(repeat("<table><tr><td>L", 100000));
+  EXPECT_TRUE(db->truncated());
+  // html and body, then three elements per table.
+  EXPECT_EQ(size_t(db->tableCount()), kMaxDepth / 3);
+  // The innermost table began at the bound, before its first row.
+  for (int i = 0; i + 1 < db->tableCount(); ++i) ASSERT_EQ(Dump(db->tableDef(i)), "L") << i;
+  EXPECT_EQ(Dump(db->tableDef(db->tableCount() - 1)), "");
+  expectConsistent(*db);
+}
+
+TEST(DeepNesting, TablesBeforeTheDeepPartAreComplete) {
+  std::string page = "<table><tr><td>H<tr><td>before</table>" + repeat("<div>", 100000) + "<table><tr><td>lost</table>" +
+                     repeat("</div>", 100000);
+  auto db = HtmlDatabase::fromBytes(page);
+  EXPECT_TRUE(db->truncated());
+  EXPECT_EQ(DumpAll(page), std::vector<std::string>{"H; before"});
+}
+
+TEST(DeepNesting, SloppyButDeepPageWithinTheBoundIsReadWhole) {
+  // Unclosed font elements each nest one deeper, as they do in many hand-written pages.
+  std::string page = repeat("<font size=2>line<p>", 400) + "<table><tr><td>found</table>";
+  auto db = HtmlDatabase::fromBytes(page);
+  EXPECT_FALSE(db->truncated());
+  EXPECT_EQ(DumpAll(page), std::vector<std::string>{"found"});
+}
+
+TEST(HugePages, ThirtyMegabytePage) {
+  std::string page = "<html><head><title>Chain</title></head><body><table><tr><th>Sym<th>Last<th>Bid<th>Ask<th>Vol";
+  int records = 0;
+  while (page.size() < 30u << 20) {
+    std::string n = std::to_string(records++);
+    page += "<tr><td><a href=\"/q?s=OPT" + n + "\">OPT" + n + "</a></td><td>1." + n +
+            "</td><td>&nbsp;</td><td>2.50</td><td>" + n + "</td></tr>\n";
+  }
+  page += "</table></body></html>";
+  auto db = HtmlDatabase::fromBytes(page);
+  ASSERT_EQ(db->tableCount(), 1);
+  auto rs = db->openRecordset("Chain");
+  ASSERT_EQ(rs.RecordCount(), records);
+  auto rows = rs.GetRows(records);
+  std::string last = std::to_string(records - 1);
+  EXPECT_EQ(rows.at(0, records - 1), "OPT" + last + "#/q?s=OPT" + last + "#");
+  EXPECT_EQ(rows.at(2, records - 1), std::nullopt);
+  EXPECT_EQ(rows.at(4, records - 1), last);
+}
+
+TEST(HugePages, HugeAttributeValuesAndTexts) {
+  const std::string big(20u << 20, 'x');
+  std::string page = "<table><tr><td title=\"" + big + "\">H</td></tr><tr><td><a href=\"/" + big + "\">big</a></td></tr>" +
+                     "<tr><td>" + big + "</td></tr></table>";
+  auto db = HtmlDatabase::fromBytes(page);
+  const auto& t = db->tableDef(0);
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.headings[0], "H");
+  EXPECT_EQ(*t.rows[0][0], "big#/" + big + "#");
+  EXPECT_EQ(*t.rows[1][0], big);
+}
+
+TEST(HugePages, TagWithCountlessAttributesKeepsTheFirstOnes) {
+  // Every attribute past the limit is dropped before parsing; the parser would compare each
+  // one with all before it.
+  std::string many;
+  for (int i = 0; i < 200000; ++i) many += " x" + std::to_string(i) + "=1";
+  std::string page = "<table><tr><td>H<tr><td><a href=/early" + many + ">t</a><td><a" + many +
+                     " href=/late>u</a><td>after</table>";
+  EXPECT_EQ(DumpAll(page), std::vector<std::string>{"H|F2|F3; t#/early#|u|after"});
+  std::string storage;
+  EXPECT_EQ(platform::html::PrepareMarkup("<a b=1 c='>' d>x", storage), "<a b=1 c='>' d>x");
+  EXPECT_TRUE(storage.empty());
+}
+
+TEST(BrokenMarkup, ReadTolerantly) {
+  struct {
+    const char* what;
+    std::string page;
+    std::vector<std::string> tables;
+  } cases[] = {
+      {"a page cut off inside a tag", "<table><tr><td>a</td><td>b", {"a|b"}},
+      {"a page cut off in a start tag", "<table><tr><td>a<td", {"a|F2"}},
+      {"a lone table tag", "<table", {""}},
+      {"end tags only", "</td></tr></table></table>", {}},
+      {"an unterminated comment hides the rest", "<table><tr><td>a<!-- <td>b", {"a"}},
+      {"an unterminated attribute value swallows the rest", "<table><tr><td>a<td title=\"x>b</table>", {"a|F2"}},
+      {"an unterminated script hides the rest", "<table><tr><td>a<script>x<td>b", {"a"}},
+      {"tables closed out of order", "<table><tr><td><table><tr><td>in</table></td></table>", {"F1", "in"}},
+      {"mismatched end tags; a cell after the row's end starts a row",
+       "<table><tr><td>a</span></b></tr></td><td>b</div></table>", {"a; b"}},
+      {"a stray body and html", "<table><tr><td>a<body><html><td>b</table>", {"a|b"}},
+      {"markup declarations", "<!DOCTYPE html><?xml version='1.0'?><![CDATA[x]]><table><tr><td>a</table>", {"a"}},
+      {"control characters", "<table><tr><td>a\x01\x02\x1F" "b\x7F</table>", {"ab\x7F"}},
+      {"invalid UTF-8 in a UTF-8 page", "<meta charset=utf-8><table><tr><td>\xFF\xFE" "a</table>",
+       {"\xEF\xBF\xBD\xEF\xBF\xBD" "a"}},
+      {"unknown and invalid references", "<table><tr><td>&nosuch; &#xFFFFFFFF; &#0; &#65</table>", {"&nosuch; A"}},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> got;
+    ASSERT_NO_THROW(got = DumpAll(c.page)) << c.what;
+    EXPECT_EQ(got, c.tables) << c.what;
+    expectConsistent(*HtmlDatabase::fromBytes(c.page));
+  }
+}
+
+TEST(BrokenMarkup, RandomTagSoupKeepsEveryTableWhole) {
+  const char* pieces[] = {"<table>", "</table>", "<tr>", "</tr>", "<td>", "</td>", "<th>", "<caption>",
+                          "</caption>", "<a href=/x>", "</a>", "<a href=\"", "\">", "<br>", "<p>", "<font>",
+                          "<script>", "</script>", "<!--", "-->", "<title>", "</title>", "text", " ", "&nbsp;",
+                          "&amp;", "\xC3\xA9", "\xE9", "<", ">", "\"", "'", "=", "<tbody>", "<thead>", "<b>"};
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  for (int doc = 0; doc < 300; ++doc) {
+    std::string page = "<table>";
+    for (int k = 0; k < 200; ++k) page += pieces[pick(rng)];
+    std::shared_ptr<HtmlDatabase> db;
+    ASSERT_NO_THROW(db = HtmlDatabase::fromBytes(page)) << page;
+    expectConsistent(*db);
+  }
+}
+
+}  // namespace

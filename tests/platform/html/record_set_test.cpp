@@ -1,0 +1,207 @@
+// Opening pages, the failure numbers, and reading tables through record sets and row arrays.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "TablesTesting.h"
+#include "platform/html/HtmlDatabase.h"
+
+using platform::DaoError;
+using platform::HtmlDatabase;
+using platform::RecordSet;
+using tables_testing::FailureOf;
+
+namespace {
+
+class PageFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::TempDir() + "html_reader_XXXXXX";
+    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+  }
+  void TearDown() override {
+    std::remove(path("page.htm").c_str());
+    rmdir(dir_.c_str());
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string write(const std::string& bytes) const {
+    std::ofstream(path("page.htm"), std::ios::binary) << bytes;
+    return path("page.htm");
+  }
+  std::string dir_;
+};
+
+TEST_F(PageFile, DeletedAfterOpenStaysReadable) {
+  auto db = HtmlDatabase::open(write("<table><tr><td>H<tr><td>v</table>"));
+  ASSERT_EQ(std::remove(path("page.htm").c_str()), 0);
+  RecordSet rs = db->openRecordset(db->tableDef(0).name);
+  EXPECT_EQ(rs.Value(0), "v");
+  // A page rewritten after open does not change the database either.
+  write("<table><tr><td>other</table>");
+  EXPECT_EQ(db->tableDef(0).headings[0], "H");
+}
+
+TEST_F(PageFile, FailuresAtOpen) {
+  EXPECT_EQ(FailureOf([&] { HtmlDatabase::open(path("missing.htm")); }), DaoError::ObjectNotFound);
+  EXPECT_EQ(FailureOf([&] { HtmlDatabase::open(dir_); }), DaoError::ObjectNotFound);  // a folder
+  EXPECT_EQ(FailureOf([&] { HtmlDatabase::open(""); }), DaoError::ObjectNotFound);
+  EXPECT_EQ(FailureOf([&] { HtmlDatabase::open(write("")); }), DaoError::BadTableFormat);
+  EXPECT_EQ(FailureOf([&] { HtmlDatabase::open(write("<table><tr><td>ok</table>")); }), 0);
+}
+
+TEST(PageBytes, WhatIsNotAPage) {
+  struct {
+    const char* what;
+    std::string bytes;
+    int number;
+  } cases[] = {
+      {"empty", "", DaoError::BadTableFormat},
+      {"NUL bytes", std::string("<table><tr><td>a\0b</table>", 25), DaoError::BadTableFormat},
+      {"a NUL character in a UTF-16 page", std::string("\xFF\xFE<\0\0\0", 6), DaoError::BadTableFormat},
+      {"plain text", "Symbol not found", DaoError::BadTableFormat},
+      {"a less-than that opens no tag", "1 < 2 and 3 <= 4", DaoError::BadTableFormat},
+      {"white space", " \r\n\t ", DaoError::BadTableFormat},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", DaoError::BadTableFormat},
+      {"binary bytes", "\x89PNG\r\n\x1a\n\xff\xd8", DaoError::BadTableFormat},
+      {"markup without tables", "<html><body>Service unavailable</body></html>", 0},
+      {"a lone end tag", "</p>", 0},
+      {"a comment", "<!-- nothing -->", 0},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(FailureOf([&] { HtmlDatabase::fromBytes(c.bytes); }), c.number) << c.what;
+}
+
+const char* const kPage =
+    "<title>Quote</title>"
+    "<table><tr><th>Sym<th>Last<th>Chg</tr>"
+    "<tr><td><a href=/q?s=A>A</a><td>10<td>+1"
+    "<tr><td><a href=/q?s=B>B</a><td>20"
+    "<tr><td>C<td>&nbsp;<td>-2</table>"
+    "<table><tr><th>Only</table>";
+
+TEST(TablesByPosition, PositionsAndNames) {
+  auto db = HtmlDatabase::fromBytes(kPage);
+  ASSERT_EQ(db->tableCount(), 2);
+  EXPECT_EQ(db->tableDef(0).name, "Quote");
+  EXPECT_EQ(db->tableDef(1).name, "Quote2");
+  EXPECT_EQ(FailureOf([&] { db->tableDef(2); }), DaoError::ItemNotFound);
+  EXPECT_EQ(FailureOf([&] { db->tableDef(-1); }), DaoError::ItemNotFound);
+  EXPECT_EQ(FailureOf([&] { db->openRecordset("Quote3"); }), DaoError::ObjectNotFound);
+  EXPECT_EQ(db->openRecordset("quote2").FieldCount(), 1);  // names compare without case
+  auto none = HtmlDatabase::fromBytes("<p>no tables</p>");
+  EXPECT_EQ(none->tableCount(), 0);
+  EXPECT_EQ(FailureOf([&] { none->tableDef(0); }), DaoError::ItemNotFound);
+}
+
+TEST(RecordSetWalk, RowByRow) {
+  auto db = HtmlDatabase::fromBytes(kPage);
+  RecordSet rs = db->openRecordset("Quote");
+  EXPECT_EQ(rs.RecordCount(), 3);
+  EXPECT_EQ(rs.FieldCount(), 3);
+  EXPECT_EQ(rs.SourceField(0), "Sym");
+  EXPECT_EQ(rs.SourceField(2), "Chg");
+  EXPECT_EQ(FailureOf([&] { rs.SourceField(3); }), DaoError::ItemNotFound);
+  EXPECT_EQ(FailureOf([&] { rs.Value(3); }), DaoError::ItemNotFound);
+  EXPECT_EQ(FailureOf([&] { rs.Value(-1); }), DaoError::ItemNotFound);
+
+  std::vector<std::string> seen;
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+    std::string line;
+    for (int c = 0; c < rs.FieldCount(); ++c) line += (c ? "," : "") + rs.Value(c).value_or("~");
+    seen.push_back(line);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"A#/q?s=A#,10,+1", "B#/q?s=B#,20,~", "C,~,-2"}));
+  EXPECT_EQ(FailureOf([&] { rs.Value(0); }), DaoError::NoCurrentRecord);
+  EXPECT_EQ(FailureOf([&] { rs.MoveNext(); }), DaoError::NoCurrentRecord);
+  rs.MoveFirst();
+  EXPECT_EQ(rs.Value(1), "10");
+
+  RecordSet empty = db->openRecordset("Quote2");
+  EXPECT_EQ(empty.RecordCount(), 0);
+  EXPECT_TRUE(empty.Eof());
+  empty.MoveFirst();
+  EXPECT_TRUE(empty.Eof());
+}
+
+TEST(RecordSetRows, GetRowsAndItsBounds) {
+  auto db = HtmlDatabase::fromBytes(kPage);
+  RecordSet rs = db->openRecordset("Quote");
+  auto all = rs.GetRows(rs.RecordCount());
+  EXPECT_EQ(all.columns(), 3);
+  EXPECT_EQ(all.rows(), 3);
+  EXPECT_EQ(all.at(1, 0), "10");
+  EXPECT_EQ(all.at(2, 1), std::nullopt);
+  EXPECT_EQ(all.at(2, 2), "-2");
+  EXPECT_TRUE(rs.Eof());
+  struct {
+    int col, row;
+  } outside[] = {{3, 0}, {0, 3}, {-1, 0}, {0, -1}, {3, 3}};
+  for (auto o : outside)
+    EXPECT_EQ(FailureOf([&] { all.at(o.col, o.row); }), DaoError::SubscriptOutOfRange) << o.col << "," << o.row;
+
+  // In parts: the next n rows from the current position, fewer at the end.
+  rs.MoveFirst();
+  rs.MoveNext();
+  auto two = rs.GetRows(5);
+  EXPECT_EQ(two.rows(), 2);
+  EXPECT_EQ(two.at(0, 0), "B#/q?s=B#");
+  EXPECT_EQ(rs.GetRows(5).rows(), 0);
+  rs.MoveFirst();
+  EXPECT_EQ(rs.GetRows(0).rows(), 0);
+  EXPECT_EQ(rs.GetRows(-3).rows(), 0);
+  EXPECT_EQ(rs.GetRows(1).at(0, 0), "A#/q?s=A#");
+
+  // An empty table gives an empty array, not a failure.
+  auto none = HtmlDatabase::fromBytes("<table></table>")->openRecordset("Table1").GetRows(10);
+  EXPECT_EQ(none.rows(), 0);
+  EXPECT_EQ(none.columns(), 0);
+  EXPECT_EQ(FailureOf([&] { none.at(0, 0); }), DaoError::SubscriptOutOfRange);
+}
+
+TEST(RecordSetRows, OutliveTheirRecordSetAndDatabase) {
+  platform::Rows rows;
+  RecordSet rs;
+  {
+    auto db = HtmlDatabase::fromBytes(kPage);
+    rs = db->openRecordset("Quote");
+    rows = rs.GetRows(3);
+  }
+  rs.MoveFirst();
+  EXPECT_EQ(rs.Value(0), "A#/q?s=A#");
+  rs.Close();
+  EXPECT_EQ(rows.at(1, 1), "20");
+  EXPECT_EQ(FailureOf([&] { rs.RecordCount(); }), DaoError::ObjectClosed);
+  EXPECT_EQ(FailureOf([&] { rs.GetRows(1); }), DaoError::ObjectClosed);
+  EXPECT_EQ(FailureOf([] { RecordSet().Eof(); }), DaoError::ObjectClosed);
+}
+
+// The quote task's reading: the headings of table 5, all rows of table 6 at once.
+TEST(CallerShapes, QuotePage) {
+  std::string page = "<html><head><title>Quote</title></head><body>";
+  for (int t = 0; t < 5; ++t) page += "<table><tr><td>layout " + std::to_string(t) + "</td></tr></table>";
+  page += "<table><tr><td><b>ACME CORP</b></td><td>4:01PM</td></tr></table><table>";
+  const char* labels[] = {"Last", "Change", "Volume", "Open", "High", "Low", "Bid", "Ask", "52w"};
+  for (int r = 0; r < 9; ++r)
+    page += std::string("<tr><td>") + labels[r] + "</td><td>" + std::to_string(r) +
+            ".5</td><td></td><td>x</td><td>" + std::to_string(r * 10) + "</td></tr>";
+  page += "</table></body></html>";
+
+  auto db = HtmlDatabase::fromBytes(page);
+  RecordSet head = db->openRecordset(db->tableDef(5).name);
+  EXPECT_EQ(head.SourceField(0), "ACME CORP");
+  EXPECT_EQ(head.SourceField(1), "4:01PM");
+  RecordSet body = db->openRecordset(db->tableDef(6).name);
+  auto rows = body.GetRows(body.RecordCount());
+  ASSERT_EQ(rows.rows(), 8);  // the first of the nine rows gives the headings
+  ASSERT_EQ(rows.columns(), 5);
+  EXPECT_EQ(body.SourceField(1), "0.5");
+  EXPECT_EQ(rows.at(1, 0), "1.5");
+  EXPECT_EQ(rows.at(4, 7), "80");
+  EXPECT_EQ(rows.at(2, 3), std::nullopt);
+}
+
+}  // namespace
