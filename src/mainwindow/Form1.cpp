@@ -182,8 +182,10 @@ Form1::Form1()
     if (k == 6) b.BackColor = White;
     Picture1.set(k, &b);
     auto& d = make<Label>(this, "lblDesc", k);
+    // Centred under the button, and kept inside the window.
     int w = 1095;
-    d.Move(buttons[k].left + b.Width / 2 - w / 2, buttons[k].top + 375 + 15, w, 225);
+    int left = std::min(buttons[k].left + b.Width / 2 - w / 2, Width - w);
+    d.Move(left, buttons[k].top + 375 + 15, w, 225);
     d.Caption = buttons[k].caption;
     d.Alignment = 2;
     d.ForeColor = Grey;

@@ -53,6 +53,14 @@ void Form1::Form_Load() {
   // 3. The ticker starts empty.
   NewsTicker1.Text = "";
 
+  // The picture buttons show their normal picture (a missing file leaves them bare).
+  ui::Picture normal = ui::LoadPicture(PictureFile(Path, "B1.kep"));
+  if (!normal.empty())
+    for (auto& [k, button] : Picture1) button->SetPicture(normal);
+  TrayIcon1.Icon = ui::LoadPicture(PictureFile(Path, "pellandor16.png"));
+  Icon = ui::LoadPicture(PictureFile(Path, "pellandor.png"));
+  cmdFind.MouseIcon = ui::LoadPicture(PictureFile(Path, "link.cur.png"));
+
   // 4. The keys every later step writes into.
   CreateRegKey(HKEY_CURRENT_USER, ProductKey);
   CreateRegKey(HKEY_CURRENT_USER, SetKeyPath(CurrentSetKey));

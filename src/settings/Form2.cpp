@@ -60,18 +60,18 @@ Form2::Form2()
           int top = 600 + 330 * k;
           auto& caption = make<Label>(this, "lblStock", k);
           caption.Caption = k == 0 ? "Stock 1:" : "Stock " + std::to_string(k + 1) + " :";
-          caption.Move(120, top + 30, 840, 255);
+          caption.Move(120, top + 30, 960, 255);
           lblStock.set(k, &caption);
           auto& symbol = make<TextBox>(this, "Datatxt", k);
-          symbol.Move(1080, top, 1455, 285);
+          symbol.Move(1140, top, 1380, 285);
           Datatxt.set(k, &symbol);
           auto& low = make<TextBox>(this, "txtLow", k);
-          low.Move(2700, top, 1095, 285);
+          low.Move(2640, top, 1140, 285);
           low.Alignment = 2;
           low.Text.setQuiet("0");
           txtLow.set(k, &low);
           auto& high = make<TextBox>(this, "txtHigh", k);
-          high.Move(3960, top, 1095, 285);
+          high.Move(3900, top, 1140, 285);
           high.Alignment = 2;
           high.Text.setQuiet("0");
           txtHigh.set(k, &high);
@@ -94,36 +94,36 @@ Form2::Form2()
   Height = 6135;
 
   lblSymbolHeading.Caption = "Enter stock symbol";
-  lblSymbolHeading.Move(1080, 300, 1455, 255);
+  lblSymbolHeading.Move(840, 300, 1800, 255);
   lblSymbolHeading.Transparent = true;
   lblSymbolHeading.Alignment = 2;
   lblPriceHeading.Caption = "Enter Target Price";
-  lblPriceHeading.Move(2700, 45, 2355, 240);
+  lblPriceHeading.Move(2640, 45, 2400, 240);
   lblPriceHeading.Transparent = true;
   lblPriceHeading.Alignment = 2;
   lblLowHeading.Caption = "Low Price";
-  lblLowHeading.Move(2700, 300, 1095, 255);
+  lblLowHeading.Move(2640, 300, 1140, 255);
   lblLowHeading.Transparent = true;
   lblLowHeading.Alignment = 2;
   lblHighHeading.Caption = "High Price";
-  lblHighHeading.Move(3960, 300, 1095, 255);
+  lblHighHeading.Move(3900, 300, 1140, 255);
   lblHighHeading.Transparent = true;
   lblHighHeading.Alignment = 2;
 
   lblSets.Caption = "Sets (Double click  to change Set name)";
-  lblSets.Move(120, 4290, 3360, 255);
+  lblSets.Move(120, 4290, 4200, 255);
   lblSets.Transparent = true;
-  lstSet.Move(120, 4560, 3240, 1215);
+  lstSet.Move(120, 4560, 3300, 1215);
   lstSet.ToolTipText = "Double Click To Edit Set Name";
 
   cmd_OK.Caption = "&OK";
   cmd_OK.Default = true;
-  cmd_OK.Move(3600, 4560, 1455, 375);
+  cmd_OK.Move(3585, 4560, 1455, 375);
   cmd_cancel.Caption = "&Cancel";
   cmd_cancel.CancelButton = true;
-  cmd_cancel.Move(3600, 5000, 1455, 375);
+  cmd_cancel.Move(3585, 5000, 1455, 375);
   cmdHelp.Caption = "Help";
-  cmdHelp.Move(3600, 5440, 1455, 375);
+  cmdHelp.Move(3585, 5440, 1455, 375);
 
   wireEvents();
 }

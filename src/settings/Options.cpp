@@ -58,6 +58,8 @@ const char* const TaskBoxCaptions[TaskBoxCount] = {
 namespace {
 
 constexpr int FirstDisabledBox = 21;
+// The three columns of task boxes in the "Update Options" frame.
+constexpr int LeftColumn = 120, MiddleColumn = 3270, RightColumn = 6090, ColumnsEnd = 8490;
 constexpr int BoxesCounted = 23;  // the task check counts boxes 0..22
 
 std::string Stored(std::string_view name) { return GetRegText(HKEY_CURRENT_USER, ProductKey, name); }
@@ -122,11 +124,11 @@ Options::Options()
   Frame1.Move(120, 60, 8610, 3540);
   lblStocksData.Caption = "Stocks Data";
   lblStocksData.SetFontUnderline(true);
-  lblStocksData.Move(120, 240, 2760, 225);
+  lblStocksData.Move(LeftColumn, 240, MiddleColumn - 30 - LeftColumn, 225);
   lblDaily.Caption = "Daily Consultation";
   lblDaily.SetFontUnderline(true);
   lblDaily.Alignment = 2;
-  lblDaily.Move(3000, 240, 5460, 225);
+  lblDaily.Move(MiddleColumn, 240, ColumnsEnd - MiddleColumn, 225);
 
   for (int i = 0; i < TaskBoxCount; ++i) {
     auto& box = make<CheckBox>(&Frame1, "chkUpdate", i);
@@ -134,18 +136,19 @@ Options::Options()
     box.Value.setQuiet(1);
     int left, top, height = 255;
     if (i <= 8) {
-      left = 120;
+      left = LeftColumn;
       top = 480 + 300 * i;
-      if (i == 5) height = 435;   // its caption takes two lines
+      if (i == 5) height = 435;  // its caption takes two lines
       if (i > 5) top += 180;
     } else if (i <= 17) {
-      left = 3000;
+      left = MiddleColumn;
       top = 480 + 300 * (i - 9);
     } else {
-      left = 5820;
+      left = RightColumn;
       top = 480 + 300 * (i - 18);
     }
-    box.Move(left, top, i <= 8 ? 2760 : 2700, height);
+    int right = i <= 8 ? MiddleColumn : i <= 17 ? RightColumn : ColumnsEnd + 30;
+    box.Move(left, top, right - 30 - left, height);
     if (i >= FirstDisabledBox) box.Enabled = false;
     chkUpdate.set(i, &box);
   }
@@ -156,15 +159,15 @@ Options::Options()
     auto& b = make<CommandButton>(&Frame1, "cmdSelect", i);
     b.Caption = selectCaption[i];
     b.ToolTipText = selectTip[i];
-    b.Move(5820 + 1380 * i, 2340, 1260, 375);
+    b.Move(RightColumn + 1230 * i, 2340, 1170, 375);
     cmdSelect.set(i, &b);
   }
 
   FrameExchange.Caption = "*";
   FrameExchange.FontProp = Font{"Sans", 12, true, false, false};
-  FrameExchange.Move(5820, 2790, 2640, 630);
+  FrameExchange.Move(RightColumn, 2790, ColumnsEnd - RightColumn, 630);
   const char* exchange[3] = {"NYSE ", "NASDAQ ", "AMEX"};
-  const int exchangeLeft[3] = {120, 960, 1920}, exchangeWidth[3] = {840, 960, 660};
+  const int exchangeLeft[3] = {60, 810, 1755}, exchangeWidth[3] = {750, 945, 585};
   for (int n = 0; n < 3; ++n) {
     auto& o = make<OptionButton>(&FrameExchange, "OptExchange", n);
     o.Caption = exchange[n];
@@ -177,7 +180,7 @@ Options::Options()
   Frame2.Caption = "General Options";
   Frame2.Move(120, 3660, 8610, 2040);
   chkPrompt.Caption = "Prompt me to dial when connection is neaded";
-  chkPrompt.Move(120, 300, 4200, 255);
+  chkPrompt.Move(120, 300, 4380, 255);
   const char* numeric[2] = {"Display as fractions", "Volume in 100's"};
   for (int i = 0; i < 2; ++i) {
     auto& c = make<CheckBox>(&Frame2, "ChkNumeric", i);
@@ -195,21 +198,21 @@ Options::Options()
   optShow(0).Value.setQuiet(true);
 
   lblSplash.Caption = "Set Splash Delay:";
-  lblSplash.Move(4440, 330, 2400, 255);
+  lblSplash.Move(4620, 330, 2280, 255);
   Text1.Move(6960, 300, 735, 285);
   Text1.Alignment = 2;
   Text1.Text.setQuiet("5");
   lblSaver.Caption = "Set Screen Saver Delay:";
-  lblSaver.Move(4440, 750, 2400, 255);
+  lblSaver.Move(4620, 750, 2280, 255);
   Text2.Move(6960, 720, 735, 285);
   Text2.Alignment = 2;
   Text2.Text.setQuiet("12");
   lblStyle.Caption = "Select Bar Style:";
-  lblStyle.Move(4440, 1170, 1680, 255);
-  cobStyle.Move(6120, 1140, 2340, 315);
+  lblStyle.Move(4620, 1170, 1560, 255);
+  cobStyle.Move(6240, 1140, 2250, 315);
   cobStyle.Style = 2;
   cmdEmpty.Caption = "&Empty Cache";
-  cmdEmpty.Move(4440, 1560, 1455, 375);
+  cmdEmpty.Move(4620, 1560, 1455, 375);
 
   // ---- the buttons under the frames ----
   cmd_OK.Caption = "&OK";

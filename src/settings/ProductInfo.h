@@ -6,7 +6,7 @@
 inline constexpr const char* ProductName = "Pellandor";
 inline constexpr const char* ProductVersion = "3.3";
 inline constexpr const char* ProductTrademarks = "Pellandor is a trademark of Tirvak.";
-inline constexpr const char* ProductLegalRights = "Copyright (c) 1999-2026 Tirvak. All rights reserved.";
+inline constexpr const char* ProductLegalRights = "Copyright (c) Tirvak. All rights reserved.";
 inline constexpr const char* MakerMailAddress = "pellandor@tirvak.example";
 
 // The maker's home page (a site of the site table, so a test or a sites.ini can move it).

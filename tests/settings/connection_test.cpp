@@ -4,21 +4,13 @@
 #include "platform/sys/Dialup.h"
 #include "settings/Connection.h"
 
+// The fixture's dial-up service records what is asked of it; it starts off line.
 class ConnectionCheck : public ProgramFixture {
  protected:
-  void SetUp() override {
-    ProgramFixture::SetUp();
-    platform::UseDialup(&dialup);
-  }
-  void TearDown() override {
-    platform::UseDialup(nullptr);
-    ProgramFixture::TearDown();
-  }
   void putEntry(const std::string& name) {
     CreateRegKey(HKEY_CURRENT_USER, "RemoteAccess");
     SetRegValue(HKEY_CURRENT_USER, "RemoteAccess", "Default", name);
   }
-  platform::RecordingDialup dialup;
 };
 
 TEST_F(ConnectionCheck, AsksOnlyWhenPromptIsOnAndNothingIsConnected) {

@@ -1,15 +1,40 @@
 // The page table reader: the stand-in for the database engine's HTML import. It opens a
-// downloaded page and offers its HTML tables by position (from 0, in the order of their start
-// tags), each with its column headings and its rows, through a record set that gives them one
-// by one or all at once.
+// downloaded page and offers its HTML tables by position, each with its column headings and its
+// records, through a record set that gives them one by one or all at once.
+//
+// How a page reads as tables:
+// - Tables are numbered from 0 by the position of their start tags in the page, nested tables
+//   included, the outer one before those inside it.
+// - A table's rows are its own tr elements: every tr below it that is not inside a nested
+//   table, whatever stands between (thead, tbody, tfoot, or a wrapper such as font or form that
+//   the page put there). Cells that stand in the table outside any tr form a row of their own,
+//   as a browser shows them. A row without cells is no row.
+// - The first row gives the headings, whether its cells are th or td; every further row is a
+//   record. The field count is the largest number of cells in any row; cells are taken by
+//   position (colspan and rowspan are not expanded) and short rows end in nulls.
+// - A cell's text is its text less nested tables, scripts, styles and comments, with entities
+//   decoded; a br and the start and end of a block element separate words; every run of white
+//   space (no-break spaces included) is one blank, and there is none at either end. A cell
+//   with no text and no link is null, never an empty text.
+// - A cell holding a link (the first a element with an href) arrives as its text, "#", the
+//   href as the page gives it (entities decoded, white space trimmed, not resolved) and "#";
+//   a link without text gives "#address#". A heading is the cell's text alone.
+// - A heading the table already has (compared without case) gets one character appended: the
+//   first of "1" to "9", then "A" to "Z", that is free. An empty heading, or one missing from a
+//   short first row, is "F" and the field's number from 1.
+// - A table is named by its caption, else by the page's title, else "Table" and its position
+//   from 1; a name that an earlier table already has gets the position from 1 appended.
+// - The page's bytes are read in the character set of its byte-order mark, else of its meta
+//   charset, else as UTF-8 when they are valid UTF-8, else as windows-1252. All text comes out
+//   as UTF-8.
 //
 // Everything is read when the page is opened: the database holds the tables, not the file, so
 // an update that rewrites or deletes an open page does not disturb a reader of it. A database,
 // its record sets and their row arrays share the table data; each may outlive the others.
 //
-// Failures are DaoError values carrying the engine's numbers (see DaoError below). A page that
-// cannot be read as tables is a failure at open; any page that can be opened is read in full,
-// however broken its markup.
+// Any page that can be opened is read, however broken its markup; a page that nests deeper
+// than the reader follows (see TableReader.h) is read up to that point. Failures are DaoError
+// values carrying the engine's numbers (see DaoError below).
 #pragma once
 
 #include <memory>

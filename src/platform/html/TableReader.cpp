@@ -155,8 +155,7 @@ class Reader {
     }
     Frame f{tagOf(name), 0};
     switch (f.tag) {
-      case Tag::Table:
-        boundary();
+      case Tag::Table:  // (its end separates the words around it in an outer cell)
         open_.emplace_back();
         open_.back().index = page_.tables.size();
         page_.tables.emplace_back();
@@ -501,6 +500,11 @@ RawPage ReadTables(std::string_view utf8) {
   std::string prepared;
   std::string_view text = PrepareMarkup(utf8, prepared);
 
+  // The parser reports its elements as it reads them, and the reader keeps only what it needs
+  // of them: the tree a tree-building parse would make is never made, which is why the page is
+  // read in one pass, why its size costs little memory, and why libxml2's limit on the depth of
+  // a tree (which a tree-building parse can lift only with HTML_PARSE_HUGE) does not arise; the
+  // reader's own bound, kMaxDepth, takes its place.
   htmlParserCtxtPtr ctxt = htmlCreateMemoryParserCtxt(text.data(), int(text.size()));
   if (!ctxt) return {};
   xmlSAXHandler sax;

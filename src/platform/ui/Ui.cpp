@@ -384,7 +384,8 @@ void Menu::Choose() {
 Form::Form(std::string name) : name_(std::move(name)) {}
 
 Form::~Form() {
-  controls_.clear();
+  // Children were made after their containers: destroy them first.
+  while (!controls_.empty()) controls_.pop_back();
   if (HasBackend() && peer) CurrentBackend().destroyForm(*this);
 }
 

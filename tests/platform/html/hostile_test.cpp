@@ -38,7 +38,9 @@ void expectConsistent(const HtmlDatabase& db) {
     for (const auto& row : t.rows) {
       ASSERT_EQ(row.size(), t.headings.size());
       for (const auto& c : row) {
-        if (c) EXPECT_TRUE(platform::html::IsValidUtf8(*c));
+        if (c) {
+          EXPECT_TRUE(platform::html::IsValidUtf8(*c));
+        }
       }
     }
   }

@@ -117,6 +117,8 @@ TEST(Utf8, Validity) {
   EXPECT_TRUE(IsValidUtf8("plain text that is long enough for the word loop"));
   EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));
   EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));              // overlong
+  EXPECT_FALSE(IsValidUtf8("\xE0\x80\xAF"));
+  EXPECT_FALSE(IsValidUtf8("\xF0\x80\x80\xAF"));
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));          // surrogate
   EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));      // past U+10FFFF
   EXPECT_FALSE(IsValidUtf8("abcdefgh\xE2\x82"));      // cut off

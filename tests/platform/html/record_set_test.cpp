@@ -204,4 +204,36 @@ TEST(CallerShapes, QuotePage) {
   EXPECT_EQ(rows.at(2, 3), std::nullopt);
 }
 
+// The option-chain views: table 4, calls left and puts right under the same headings, the
+// option's symbol a link cell.
+TEST(CallerShapes, OptionChainPage) {
+  std::string page = "<title>ACME options</title>";
+  for (int t = 0; t < 4; ++t) page += "<table><tr><td>nav</td></tr></table>";
+  page += "<table><tr>";
+  const char* cols[] = {"Symbol", "Last", "Chg", "Bid", "Ask", "Vol", "Open Int"};
+  for (int half = 0; half < 2; ++half)
+    for (const char* c : cols) page += std::string("<th>") + c + "</th>";
+  for (int r = 0; r < 3; ++r) {
+    page += "<tr>";
+    for (const char* side : {"C", "P"}) {
+      std::string sym = std::string("ACM") + side + std::to_string(r);
+      page += "<td><a href=\"/q/op?s=" + sym + "\">" + sym + "</a></td>";
+      for (int c = 1; c < 7; ++c) page += "<td>" + std::to_string(c) + "</td>";
+    }
+  }
+  page += "</table>";
+  auto db = HtmlDatabase::fromBytes(page);
+  RecordSet rs = db->openRecordset(db->tableDef(4).name);
+  EXPECT_EQ(db->tableDef(4).name, "ACME options5");
+  ASSERT_EQ(rs.FieldCount(), 14);
+  EXPECT_EQ(rs.SourceField(0), "Symbol");
+  EXPECT_EQ(rs.SourceField(7), "Symbol1");
+  EXPECT_EQ(rs.SourceField(13), "Open Int1");
+  auto rows = rs.GetRows(rs.RecordCount());
+  ASSERT_EQ(rows.rows(), 3);
+  EXPECT_EQ(rows.at(0, 2), "ACMC2#/q/op?s=ACMC2#");
+  EXPECT_EQ(rows.at(7, 2), "ACMP2#/q/op?s=ACMP2#");
+  EXPECT_EQ(rows.at(13, 0), "6");
+}
+
 }  // namespace

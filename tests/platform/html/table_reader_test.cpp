@@ -176,6 +176,7 @@ TEST(TableNames, CaptionThenTitleThenPosition) {
        {"Quote", "Quote2", "Quote3"}},
       {"names compare without case", "<title>Quote</title><table></table><table><caption>QUOTE</caption></table>",
        {"Quote", "QUOTE2"}},
+      {"the first caption counts", "<table><caption>One</caption><caption>Two</caption></table>", {"One"}},
       {"an empty caption gives way to the title", "<title>T</title><table><caption> </caption></table>", {"T"}},
       {"the nested table's caption is its own",
        "<table><tr><td><table><caption>Inner</caption></table></td></tr></table>", {"Table1", "Inner"}},

@@ -7,7 +7,6 @@
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_XPM_Image.H>
-#include <FL/fl_draw.H>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <memory>
 
 #include "platform/sys/PictureFile.h"
+#include "platform/ui/fltk/FltkDraw.h"
 
 namespace ui::fltk {
 
@@ -68,9 +68,9 @@ Fl_Font FaceOf(const Font& f) {
 }
 
 int PxSizeOf(const Font& f) {
-  // Points at 96 dots an inch, one pixel more so that the program's 8-point texts read as
-  // comfortably as they were designed to.
-  return std::max(6, int(std::lround(f.size * 4.0 / 3.0)) + 1);
+  // Points at 96 dots an inch: the program's 8-point texts are 11 pixels, which in Arial's
+  // measures fill the room its labels were laid out with.
+  return std::max(6, int(std::lround(f.size * 4.0 / 3.0)));
 }
 
 void UseFont(const Font& f) { fl_font(FaceOf(f), PxSizeOf(f)); }

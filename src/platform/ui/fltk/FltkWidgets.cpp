@@ -3,12 +3,13 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Image.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cstring>
+#include <FL/names.h>
 
 #include "platform/sys/PointerPictures.h"
+#include "platform/ui/fltk/FltkDraw.h"
 
 namespace ui::fltk {
 
@@ -93,6 +94,7 @@ void FocusArrived(Control& c) {
 
 void FocusLeft(Control& c, Fl_Widget* w) {
   Fl_Widget* now = Fl::focus();
+  if (getenv("UITRACE")) fprintf(stderr, "unfocus %s now %p key %d event %d\n", c.name().c_str(), (void*)now, Fl::event_key(), Fl::event());
   // Another window (or none) has the keyboard: the form keeps its active control.
   if (!now || now->top_window() != w->top_window()) return;
   Control* next = ControlOf(now);
@@ -317,6 +319,10 @@ int HandleContainerEvent(Fl_Group* g, Glue& glue, int e, const std::function<int
     case FL_DRAG:
     case FL_RELEASE:
       return HandleControlEvent(g, glue, e, NoBase);
+    case FL_SHORTCUT:
+      // Enter is for the window's default button, not for moving the focus on.
+      if (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) return 0;
+      return base(e);
     default:
       return base(e);
   }
@@ -346,6 +352,7 @@ void FormWindow::OnClose(Fl_Widget* w, void*) {
 }
 
 int FormWindow::handle(int e) {
+  if (getenv("UITRACE") && (e == FL_SHORTCUT || e == FL_KEYBOARD)) fprintf(stderr, "win %s key %d focus %p\n", fl_eventnames[e], Fl::event_key(), (void*)Fl::focus());
   if (!form) return Fl_Double_Window::handle(e);
   switch (e) {
     case FL_PUSH:
@@ -372,9 +379,11 @@ int FormWindow::handle(int e) {
       return r;
     }
     case FL_SHORTCUT: {
-      if (Fl_Double_Window::handle(e)) return 1;  // an access key
       int key = Fl::event_key();
-      if (key == FL_Enter || key == FL_KP_Enter) {
+      // Enter is the default button's (FLTK's groups would move the focus on with it).
+      bool enter = key == FL_Enter || key == FL_KP_Enter;
+      if (!enter && Fl_Double_Window::handle(e)) return 1;  // an access key
+      if (enter) {
         // Enter presses the button that has the focus, else the window's default button.
         CommandButton* b = nullptr;
         if (Control* focused = ControlOf(Fl::focus()); focused && focused->kind() == Kind::CommandButton &&

@@ -50,6 +50,7 @@ class FormWindow : public Fl_Double_Window {
   ~FormWindow() override;
   Form* form = nullptr;  // nothing once the form is gone
   bool placed = false;   // its start-up position has been given
+  std::string iconPath;  // the picture its icon was made from
   int handle(int e) override;
   void resize(int x, int y, int w, int h) override;
 

@@ -1,0 +1,465 @@
+#include "platform/ui/fltk/FltkBackend.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Image.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Shared_Image.H>
+#include <FL/Fl_Tooltip.H>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/fltk/FltkDialogs.h"
+#include "platform/ui/fltk/FltkSupport.h"
+#include "platform/ui/fltk/FltkWidgets.h"
+#include "platform/ui/fltk/FltkX11.h"
+#include "platform/ui/fltk/FltkDraw.h"
+
+namespace ui {
+
+using namespace fltk;
+
+namespace {
+
+Fl_Widget* WidgetOf(const Control& c) { return static_cast<Fl_Widget*>(c.peer); }
+
+bool AnyWindowShown() {
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (!w->tooltip_window() && !w->menu_window()) return true;
+  return false;
+}
+
+// ---- popup menus ----
+
+struct MenuBuild {
+  std::deque<std::string> labels;
+  std::vector<Fl_Menu_Item> items;
+};
+
+bool HasVisibleEntries(const Menu& m) {
+  for (const Menu* e : m.children())
+    if (e->Visible && !e->isSeparator()) return true;
+  return false;
+}
+
+// A menu's visible entries; a separator draws as a line under the entry before it, and only
+// between two entries.
+void AddEntries(MenuBuild& b, const Menu& m) {
+  int previous = -1;
+  bool line = false;
+  for (Menu* e : m.children()) {
+    if (!e->Visible) continue;
+    if (e->isSeparator()) {
+      line = previous >= 0;
+      continue;
+    }
+    if (line) b.items[size_t(previous)].flags |= FL_MENU_DIVIDER;
+    line = false;
+    bool sub = HasVisibleEntries(*e);
+    b.labels.push_back(e->Caption);
+    Fl_Menu_Item item{};
+    item.text = b.labels.back().c_str();
+    item.labeltype_ = e->Checked ? kMenuCheckedLabel : kMenuLabel;
+    item.user_data_ = e;
+    if (!e->Enabled) item.flags |= FL_MENU_INACTIVE;
+    if (sub) item.flags |= FL_SUBMENU;
+    previous = int(b.items.size());
+    b.items.push_back(item);
+    if (sub) {
+      AddEntries(b, *e);
+      b.items.push_back(Fl_Menu_Item{});
+    }
+  }
+}
+
+// The submenus' own Click: raised as the menu opens, so that they can set their entries.
+void RaiseOpenings(Menu& m) {
+  for (Menu* e : m.children()) {
+    if (!e->Visible || e->children().empty()) continue;
+    Raise(e->Click);
+    RaiseOpenings(*e);
+  }
+}
+
+}  // namespace
+
+// ---- timers ----
+
+struct FltkBackend::TimerSlot {
+  FltkBackend* backend;
+  int id;
+  Timer* timer;
+  double seconds;
+  bool running = false;
+};
+
+void FltkBackend::OnTimer(void* p) {
+  auto* slot = static_cast<TimerSlot*>(p);
+  Fl::repeat_timeout(slot->seconds, OnTimer, p);
+  // A tick that comes while the handler of the last one still runs (it let events run) is
+  // dropped rather than run inside it.
+  if (slot->running) return;
+  slot->running = true;
+  FltkBackend* backend = slot->backend;
+  int id = slot->id;
+  slot->timer->fire();
+  auto it = backend->timers_.find(id);  // the handler may have stopped or restarted it
+  if (it != backend->timers_.end()) it->second->running = false;
+}
+
+int FltkBackend::startTimer(int intervalMs, Timer* t) {
+  int id = nextTimer_++;
+  auto slot = std::make_unique<TimerSlot>(TimerSlot{this, id, t, std::max(1, intervalMs) / 1000.0});
+  Fl::add_timeout(slot->seconds, OnTimer, slot.get());
+  timers_[id] = std::move(slot);
+  return id;
+}
+
+void FltkBackend::stopTimer(int id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  Fl::remove_timeout(OnTimer, it->second.get());
+  timers_.erase(it);
+}
+
+// ---- the backend ----
+
+FltkBackend::FltkBackend() {
+  fl_open_display();
+  Fl::scheme("gtk+");
+  Fl::background(236, 236, 236);
+  Fl::background2(255, 255, 255);
+  Fl::foreground(0, 0, 0);
+  Fl::set_color(FL_SELECTION_COLOR, 51, 122, 212);
+  // The program's texts were laid out for a narrow sans serif: Arial's measures (which the
+  // system's font configuration gives to a metric twin where Arial itself is missing).
+  Fl::set_font(FL_HELVETICA, " Arial");
+  Fl::set_font(FL_HELVETICA_BOLD, "BArial");
+  Fl::set_font(FL_HELVETICA_ITALIC, "IArial");
+  Fl::set_font(FL_HELVETICA_BOLD_ITALIC, "PArial");
+  FL_NORMAL_SIZE = 12;
+  Fl_Tooltip::size(12);
+  Fl_Tooltip::color(fl_rgb_color(255, 255, 225));
+  Fl_Tooltip::textcolor(FL_BLACK);
+  Fl_Image::RGB_scaling(FL_RGB_SCALING_BILINEAR);
+  Fl_Window::default_xclass("pellandor");
+  fl_register_images();
+  RegisterLabelTypes();
+}
+
+FltkBackend::~FltkBackend() {
+  for (auto& [id, slot] : timers_) Fl::remove_timeout(OnTimer, slot.get());
+  timers_.clear();
+}
+
+int FltkBackend::run() {
+  for (;;) {
+    forms::collect();
+    if (!AnyWindowShown()) break;
+    Fl::wait();
+  }
+  forms::collect();
+  return 0;
+}
+
+FormWindow* FltkBackend::windowOf(const Form& f) const { return static_cast<FormWindow*>(f.peer); }
+
+FormWindow* FltkBackend::ensureWindow(Form& f) {
+  if (FormWindow* w = windowOf(f)) return w;
+  Fl_Group::current(nullptr);
+  auto* w = new FormWindow(f, std::max(1, Px(f.Width)), std::max(1, Px(f.Height)));
+  f.peer = w;
+  syncForm(f, *w);
+  buildChildren(f, *w);
+  return w;
+}
+
+void FltkBackend::syncForm(Form& f, FormWindow& w) {
+  std::string caption = f.Caption();
+  if (!w.label() || caption != w.label()) w.copy_label(caption.c_str());
+  w.color(ToFl(f.BackColor));
+  int W = std::max(1, Px(f.Width)), H = std::max(1, Px(f.Height));
+  if (W != w.w() || H != w.h()) w.size(W, H);
+  bool framed = f.BorderStyle != 0;
+  if (bool(w.border()) != framed) w.border(framed ? 1 : 0);
+  if (f.BorderStyle == 2) w.size_range(std::min(W, 120), std::min(H, 60));
+  else w.size_range(W, H, W, H);
+  if (!f.Icon.empty() && f.Icon.path != w.iconPath)
+    if (Fl_RGB_Image* img = RgbPicture(f.Icon.path)) {
+      w.icon(img);
+      w.iconPath = f.Icon.path;
+    }
+}
+
+void FltkBackend::place(Form& f, FormWindow& w) {
+  int W = w.w(), H = w.h();
+  switch (f.StartUpPosition) {
+    case 1:
+      if (Form* o = f.owner())
+        if (FormWindow* ow = windowOf(*o); ow && ow->shown()) {
+          w.position(ow->x() + (ow->w() - W) / 2, ow->y() + (ow->h() - H) / 2);
+          break;
+        }
+      [[fallthrough]];
+    case 2:
+      w.position((Fl::w() - W) / 2, (Fl::h() - H) / 2);
+      break;
+    case 3:
+      break;  // where the window manager puts it
+    default:
+      w.position(Px(f.Left), Px(f.Top));
+      break;
+  }
+}
+
+void FltkBackend::insertWidget(Control& c, Fl_Widget& w, Fl_Group& group) {
+  int layer = LayerOf(c);
+  int at = group.children();
+  for (int i = 0; i < group.children(); ++i) {
+    Control* other = ControlOf(group.child(i));
+    if (other && LayerOf(*other) > layer) {
+      at = i;
+      break;
+    }
+  }
+  group.insert(w, at);
+}
+
+void FltkBackend::buildChildren(Container& container, Fl_Group& group) {
+  for (Control* c : container.children()) {
+    Fl_Widget* w = WidgetOf(*c);
+    if (!w) {
+      w = MakeWidget(*c);
+      if (!w) continue;
+      c->peer = w;
+    }
+    if (w->parent() != &group) insertWidget(*c, *w, group);
+    SyncWidget(*c, *w);
+    if (auto* inner = dynamic_cast<Container*>(c))
+      if (Fl_Group* g = w->as_group()) buildChildren(*inner, *g);
+  }
+}
+
+Fl_Widget* FltkBackend::ensureWidget(Control& c) {
+  if (Fl_Widget* w = WidgetOf(c)) return w;
+  Form* f = c.form();
+  FormWindow* win = f ? windowOf(*f) : nullptr;
+  if (!win) return nullptr;  // made with its window, when the form is first shown
+  Fl_Group* group = win;
+  if (Control* pc = c.parent() ? c.parent()->asControl() : nullptr) {
+    Fl_Widget* pw = ensureWidget(*pc);
+    if (!pw || !pw->as_group()) return nullptr;
+    if (Fl_Widget* w = WidgetOf(c)) return w;  // made with its container just now
+    group = pw->as_group();
+  }
+  Fl_Widget* w = MakeWidget(c);
+  if (!w) return nullptr;
+  c.peer = w;
+  insertWidget(c, *w, *group);
+  SyncWidget(c, *w);
+  if (auto* inner = dynamic_cast<Container*>(&c))
+    if (Fl_Group* g = w->as_group()) buildChildren(*inner, *g);
+  return w;
+}
+
+void FltkBackend::layoutChildren(Container& container) {
+  for (Control* c : container.children()) {
+    Fl_Widget* w = WidgetOf(*c);
+    if (!w) continue;
+    SyncWidget(*c, *w);
+    if (auto* inner = dynamic_cast<Container*>(c)) layoutChildren(*inner);
+  }
+}
+
+void FltkBackend::showForm(Form& f, bool modal) {
+  FormWindow* w = ensureWindow(f);
+  syncForm(f, *w);
+  if (!w->placed) {
+    place(f, *w);
+    w->placed = true;
+  }
+  bool first = !w->shown();
+  if (first) {
+    if (modal) w->set_modal();
+    else w->clear_modal_states();
+  }
+  w->show();
+  if (!f.ShowInTaskbar) KeepOffTaskbar(w);
+  if (first)
+    if (Control* active = f.activeControl())
+      if (Fl_Widget* aw = WidgetOf(*active); aw && aw->visible_r()) aw->take_focus();
+  if (!modal) return;
+  // The program waits here until the form is hidden (or unloaded); events go on meanwhile.
+  while (f.visible() && w->shown()) Fl::wait();
+  if (f.visible()) f.Hide();
+}
+
+void FltkBackend::hideForm(Form& f) {
+  if (FormWindow* w = windowOf(f)) w->hide();
+}
+
+void FltkBackend::destroyForm(Form& f) {
+  FormWindow* w = windowOf(f);
+  f.peer = nullptr;
+  if (!w) return;
+  w->form = nullptr;
+  w->hide();
+  Fl::delete_widget(w);
+}
+
+void FltkBackend::formChanged(Form& f, PropId id) {
+  FormWindow* w = windowOf(f);
+  if (!w) return;
+  switch (id) {
+    case PropId::Geometry: {
+      syncForm(f, *w);
+      int X = Px(f.Left), Y = Px(f.Top);
+      if (X != w->x() || Y != w->y()) w->position(X, Y);
+      w->placed = true;
+      break;
+    }
+    case PropId::MousePointer:
+      if (w->shown()) {
+        Fl_Widget* below = Fl::belowmouse();
+        if (below && below->top_window() == w) PointAt(below);
+        else SetWindowPointer(w, ScreenPointer() != MousePointer::Default ? ScreenPointer() : f.Pointer);
+        Fl::flush();
+      }
+      break;
+    case PropId::Drawing:  // Refresh: drawn now
+      syncForm(f, *w);
+      w->redraw();
+      if (w->shown()) w->wait_for_expose();
+      Fl::flush();
+      break;
+    default:
+      syncForm(f, *w);
+      w->redraw();
+      break;
+  }
+}
+
+void FltkBackend::controlChanged(Control& c, PropId id) {
+  Fl_Widget* w = WidgetOf(c);
+  if (!w) {
+    ensureWidget(c);  // a control that came after its form was shown
+    return;
+  }
+  SyncWidget(c, *w);
+  if (id == PropId::Geometry)
+    if (auto* inner = dynamic_cast<Container*>(&c)) layoutChildren(*inner);
+  if (id == PropId::MousePointer && Fl::belowmouse() == w) PointAt(w);
+}
+
+void FltkBackend::controlDestroyed(Control& c) {
+  Fl_Widget* w = WidgetOf(c);
+  c.peer = nullptr;
+  if (!w) return;
+  // Its children's widgets go with their own controls.
+  if (Fl_Group* g = w->as_group())
+    while (g->children() > 0) g->remove(g->child(g->children() - 1));
+  Bind(*w, nullptr);
+  DamageBehind(*w);
+  if (Fl_Group* parent = w->parent()) parent->remove(w);
+  Fl::delete_widget(w);
+}
+
+void FltkBackend::focusChanged(Form& f, Control* c) {
+  if (!c) return;
+  Fl_Widget* w = WidgetOf(*c);
+  FormWindow* win = windowOf(f);
+  if (!w || !win || !win->shown() || !w->visible_r() || Fl::focus() == w) return;
+  w->take_focus();
+}
+
+void FltkBackend::popupMenu(Form& f, Menu& m, int xTwips, int yTwips) {
+  RaiseOpenings(m);
+  MenuBuild b;
+  AddEntries(b, m);
+  if (b.items.empty()) return;
+  b.items.push_back(Fl_Menu_Item{});
+
+  FormWindow* w = windowOf(f);
+  int rootX = Fl::event_x_root(), rootY = Fl::event_y_root();
+  if (w && w->shown()) {
+    rootX = w->x_root() + Px(xTwips);
+    rootY = w->y_root() + Px(yTwips);
+  }
+  // FLTK counts a popup's place from the window of the last event.
+  int X = rootX - (Fl::event_x_root() - Fl::event_x());
+  int Y = rootY - (Fl::event_y_root() - Fl::event_y());
+  const Fl_Menu_Item* picked = b.items.front().popup(X, Y);
+  if (picked && picked->user_data()) static_cast<Menu*>(picked->user_data())->Choose();
+}
+
+int FltkBackend::msgBox(const std::string& prompt, int flags, const std::string& title) {
+  return RunMessageBox(prompt, flags, title);
+}
+
+std::optional<std::string> FltkBackend::inputBox(const std::string& prompt, const std::string& title,
+                                                 const std::string& defaultText) {
+  return RunInputBox(prompt, title, defaultText);
+}
+
+void FltkBackend::doEvents() { Fl::check(); }
+
+void FltkBackend::exposeShownWindows() {
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (dynamic_cast<FormWindow*>(w)) w->wait_for_expose();
+}
+
+void FltkBackend::sleep(int milliseconds) {
+  // What was shown before the pause stays on the screen through it.
+  exposeShownWindows();
+  Fl::flush();
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+ScreenInfo FltkBackend::screen() { return {Fl::w() * TwipsPerPixel, Fl::h() * TwipsPerPixel}; }
+
+void FltkBackend::setScreenPointer(MousePointer p) {
+  for (Fl_Window* win = Fl::first_window(); win; win = Fl::next_window(win)) {
+    auto* fw = dynamic_cast<FormWindow*>(win);
+    if (!fw || !fw->form) continue;
+    Fl_Widget* below = Fl::belowmouse();
+    if (p == MousePointer::Default && below && below->top_window() == fw) PointAt(below);
+    else SetWindowPointer(fw, p != MousePointer::Default ? p : fw->form->Pointer);
+  }
+  Fl::flush();
+}
+
+int FltkBackend::textWidthTwips(const Font& f, const std::string& text) {
+  UseFont(f);
+  return int(std::lround(fl_width(text.c_str(), int(text.size())) * TwipsPerPixel));
+}
+
+int FltkBackend::textHeightTwips(const Font& f) {
+  UseFont(f);
+  return fl_height() * TwipsPerPixel;
+}
+
+void FltkBackend::endProgram(int code) {
+  Fl::flush();
+  std::fflush(nullptr);
+  // The forms are not unloaded; with no backend their destruction at exit touches no window.
+  SetBackend(nullptr);
+  std::exit(code);
+}
+
+int RunFltk(const std::function<void()>& start) {
+  FltkBackend backend;
+  SetBackend(&backend);
+  if (start) start();
+  int code = backend.run();
+  forms::closeAll();
+  SetBackend(nullptr);
+  return code;
+}
+
+}  // namespace ui
