@@ -179,7 +179,7 @@ Form1::Form1()
     b.BorderStyle = 0;
     b.AutoSize = k != 6;
     b.ToolTipText = buttons[k].tip;
-    if (k == 6) b.BackColor = White;
+    b.BackColor = k == 6 ? White : SystemWindow;
     Picture1.set(k, &b);
     auto& d = make<Label>(this, "lblDesc", k);
     // Centred under the button, and kept inside the window.
@@ -264,6 +264,11 @@ void Form1::wireEvents() {
 
   Inet1.StateChanged = [this](int state) { Inet1_StateChanged(int16_t(state)); };
   Inet1.PumpEvents = [] { ui::DoEvents(); };
+
+  wireRows();
+  wirePrices();
+  wireNews();
+  wireCommands();
 }
 
 std::string Form1::At(std::string_view relative) const {

@@ -132,7 +132,20 @@ class Form1 : public ui::Form {
   void UpdateBigReports(const std::string& Action, const std::string& OutPut, const std::string& Caption);
   void UpdateUpDown();
 
+  // ---- row selection and the analysts' graph ----
+
+  // ---- current-prices rows and quotes ----
+
+  // ---- news and the ticker ----
+
+  // ---- commands: menus, picture buttons, tray icon, screen-saver timer, help, web links ----
+
  private:
   void buildMenus();
   void wireEvents();
+  // Each area of the window wires its own controls' events.
+  void wireRows();      // row selection and the graph
+  void wirePrices();    // current-prices rows
+  void wireNews();      // news ticker
+  void wireCommands();  // menus, buttons, tray, timer, links
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(SplitLinkCell, TextBeforeTheFirstHashAddressUpToTheLastCharacter) {
+TEST(HtmlTableImport, SplitLinkCellTextBeforeTheFirstHash) {
   struct {
     const char* cell;
     const char* text;
@@ -33,7 +33,7 @@ TEST(SplitLinkCell, TextBeforeTheFirstHashAddressUpToTheLastCharacter) {
   }
 }
 
-TEST(CellText, NullIsEmpty) {
+TEST(HtmlTableImport, CellTextOfNullIsEmpty) {
   EXPECT_EQ(CellText(std::nullopt), "");
   EXPECT_EQ(CellText(platform::Cell("12.5")), "12.5");
 }

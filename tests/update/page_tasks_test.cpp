@@ -39,8 +39,11 @@ class RecordingSite {
       page.resize(1500, ' ');
       res.set_content(page, "text/html");
     });
+    server_.set_keep_alive_max_count(1);  // no connection left waiting when the test ends
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // Stop only works on a server that runs; the wait ends as soon as it does.
+    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
   }
   ~RecordingSite() {
     server_.stop();
@@ -398,6 +401,7 @@ TEST_F(PageTasks, StopDuringATaskFetchesNoFurtherPage) {
     std::set<std::string> files = {"ITAA"};
     if (c.secondKept) files.insert("ITBB");
     EXPECT_EQ(sheetFiles(), files);
+    EXPECT_EQ(w->RegText.Text.get(), "BB");  // the task did not go on to the next symbol
   }
 }
 

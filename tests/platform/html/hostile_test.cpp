@@ -46,7 +46,7 @@ void expectConsistent(const HtmlDatabase& db) {
   }
 }
 
-TEST(DeepNesting, HundredThousandNestedTablesAreReadToTheDepthBound) {
+TEST(HtmlDeepNesting, HundredThousandNestedTablesAreReadToTheDepthBound) {
   auto db = HtmlDatabase::fromBytes(repeat("<table><tr><td>L", 100000));
   EXPECT_TRUE(db->truncated());
   // html and body, then three elements per table.
@@ -57,7 +57,7 @@ TEST(DeepNesting, HundredThousandNestedTablesAreReadToTheDepthBound) {
   expectConsistent(*db);
 }
 
-TEST(DeepNesting, TablesBeforeTheDeepPartAreComplete) {
+TEST(HtmlDeepNesting, TablesBeforeTheDeepPartAreComplete) {
   std::string page = "<table><tr><td>H<tr><td>before</table>" + repeat("<div>", 100000) + "<table><tr><td>lost</table>" +
                      repeat("</div>", 100000);
   auto db = HtmlDatabase::fromBytes(page);
@@ -65,7 +65,7 @@ TEST(DeepNesting, TablesBeforeTheDeepPartAreComplete) {
   EXPECT_EQ(DumpAll(page), std::vector<std::string>{"H; before"});
 }
 
-TEST(DeepNesting, SloppyButDeepPageWithinTheBoundIsReadWhole) {
+TEST(HtmlDeepNesting, SloppyButDeepPageWithinTheBoundIsReadWhole) {
   // Unclosed font elements each nest one deeper, as they do in many hand-written pages.
   std::string page = repeat("<font size=2>line<p>", 400) + "<table><tr><td>found</table>";
   auto db = HtmlDatabase::fromBytes(page);
@@ -73,7 +73,7 @@ TEST(DeepNesting, SloppyButDeepPageWithinTheBoundIsReadWhole) {
   EXPECT_EQ(DumpAll(page), std::vector<std::string>{"found"});
 }
 
-TEST(HugePages, ThirtyMegabytePage) {
+TEST(HtmlHugePages, ThirtyMegabytePage) {
   std::string page = "<html><head><title>Chain</title></head><body><table><tr><th>Sym<th>Last<th>Bid<th>Ask<th>Vol";
   int records = 0;
   while (page.size() < 30u << 20) {
@@ -93,7 +93,7 @@ TEST(HugePages, ThirtyMegabytePage) {
   EXPECT_EQ(rows.at(4, records - 1), last);
 }
 
-TEST(HugePages, HugeAttributeValuesAndTexts) {
+TEST(HtmlHugePages, HugeAttributeValuesAndTexts) {
   const std::string big(20u << 20, 'x');
   std::string page = "<table><tr><td title=\"" + big + "\">H</td></tr><tr><td><a href=\"/" + big + "\">big</a></td></tr>" +
                      "<tr><td>" + big + "</td></tr></table>";
@@ -105,7 +105,7 @@ TEST(HugePages, HugeAttributeValuesAndTexts) {
   EXPECT_EQ(*t.rows[1][0], big);
 }
 
-TEST(HugePages, TagWithCountlessAttributesKeepsTheFirstOnes) {
+TEST(HtmlHugePages, TagWithCountlessAttributesKeepsTheFirstOnes) {
   // Every attribute past the limit is dropped before parsing; the parser would compare each
   // one with all before it.
   std::string many;
@@ -118,7 +118,7 @@ TEST(HugePages, TagWithCountlessAttributesKeepsTheFirstOnes) {
   EXPECT_TRUE(storage.empty());
 }
 
-TEST(BrokenMarkup, ReadTolerantly) {
+TEST(HtmlBrokenMarkup, ReadTolerantly) {
   struct {
     const char* what;
     std::string page;
@@ -149,7 +149,7 @@ TEST(BrokenMarkup, ReadTolerantly) {
   }
 }
 
-TEST(BrokenMarkup, RandomTagSoupKeepsEveryTableWhole) {
+TEST(HtmlBrokenMarkup, RandomTagSoupKeepsEveryTableWhole) {
   const char* pieces[] = {"<table>", "</table>", "<tr>", "</tr>", "<td>", "</td>", "<th>", "<caption>",
                           "</caption>", "<a href=/x>", "</a>", "<a href=\"", "\">", "<br>", "<p>", "<font>",
                           "<script>", "</script>", "<!--", "-->", "<title>", "</title>", "text", " ", "&nbsp;",

@@ -21,9 +21,9 @@ struct DecodeCase {
   friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class DecodeTest : public testing::TestWithParam<DecodeCase> {};
+class HtmlDecode : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(DecodeTest, GivesUtf8) {
+TEST_P(HtmlDecode, GivesUtf8) {
   const DecodeCase& c = GetParam();
   auto page = DecodePage(c.bytes);
   EXPECT_EQ(std::string(page.text), c.text) << c.what;
@@ -34,7 +34,7 @@ TEST_P(DecodeTest, GivesUtf8) {
 const std::string kMeta1252 = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">";
 
 INSTANTIATE_TEST_SUITE_P(
-    Pages, DecodeTest,
+    Pages, HtmlDecode,
     testing::Values(
         DecodeCase{"plain ASCII", "<p>abc", "<p>abc", "utf-8"},
         DecodeCase{"valid UTF-8", "<p>caf\xC3\xA9 \xE2\x82\xAC", "<p>caf\xC3\xA9 \xE2\x82\xAC", "utf-8"},
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "<meta charset=\"../../x\"><p>\xC3\xA9", "utf-8"}),
     [](const testing::TestParamInfo<DecodeCase>& i) { return "case" + std::to_string(i.index); });
 
-TEST(MetaCharset, FindsTheDeclarationOfTheHead) {
+TEST(HtmlMetaCharset, FindsTheDeclarationOfTheHead) {
   EXPECT_EQ(MetaCharset("<html><head><META HTTP-EQUIV=content-type CONTENT='text/html;CHARSET=Shift_JIS'>"),
             "shift_jis");
   EXPECT_EQ(MetaCharset("<meta content=\"text/html; charset=koi8-r\" http-equiv=\"Content-Type\">"), "koi8-r");
@@ -79,7 +79,7 @@ TEST(MetaCharset, FindsTheDeclarationOfTheHead) {
   EXPECT_EQ(MetaCharset(std::string(70000, ' ') + "<meta charset=big5>"), "");
 }
 
-TEST(CellTextRules, WhiteSpaceRunsAreOneBlankAndTrimmed) {
+TEST(HtmlTextRules, WhiteSpaceRunsAreOneBlankAndTrimmed) {
   struct {
     const char* in;
     const char* out;
@@ -95,7 +95,7 @@ TEST(CellTextRules, WhiteSpaceRunsAreOneBlankAndTrimmed) {
   for (auto& c : cases) EXPECT_EQ(NormalizeSpace(c.in), c.out) << c.in;
 }
 
-TEST(CellTextRules, BoundariesAndPiecesJoin) {
+TEST(HtmlTextRules, BoundariesAndPiecesJoin) {
   platform::html::TextBuffer b;
   b.boundary();
   b.append("ab");
@@ -107,13 +107,13 @@ TEST(CellTextRules, BoundariesAndPiecesJoin) {
   EXPECT_EQ(b.text(), "abcd ef");
 }
 
-TEST(CellTextRules, FoldCaseOfAsciiAndLatin1) {
+TEST(HtmlTextRules, FoldCaseOfAsciiAndLatin1) {
   EXPECT_EQ(FoldCase("Last TRADE"), "last trade");
   EXPECT_EQ(FoldCase("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");  // ÉTÉ
   EXPECT_EQ(FoldCase("\xC3\x97"), "\xC3\x97");                      // × stays
 }
 
-TEST(Utf8, Validity) {
+TEST(HtmlUtf8, Validity) {
   EXPECT_TRUE(IsValidUtf8("plain text that is long enough for the word loop"));
   EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));
   EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));              // overlong

@@ -17,7 +17,7 @@ using tables_testing::FailureOf;
 
 namespace {
 
-class PageFile : public testing::Test {
+class HtmlPageFile : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = testing::TempDir() + "html_reader_XXXXXX";
@@ -35,7 +35,7 @@ class PageFile : public testing::Test {
   std::string dir_;
 };
 
-TEST_F(PageFile, DeletedAfterOpenStaysReadable) {
+TEST_F(HtmlPageFile, DeletedAfterOpenStaysReadable) {
   auto db = HtmlDatabase::open(write("<table><tr><td>H<tr><td>v</table>"));
   ASSERT_EQ(std::remove(path("page.htm").c_str()), 0);
   RecordSet rs = db->openRecordset(db->tableDef(0).name);
@@ -45,7 +45,7 @@ TEST_F(PageFile, DeletedAfterOpenStaysReadable) {
   EXPECT_EQ(db->tableDef(0).headings[0], "H");
 }
 
-TEST_F(PageFile, FailuresAtOpen) {
+TEST_F(HtmlPageFile, FailuresAtOpen) {
   EXPECT_EQ(FailureOf([&] { HtmlDatabase::open(path("missing.htm")); }), DaoError::ObjectNotFound);
   EXPECT_EQ(FailureOf([&] { HtmlDatabase::open(dir_); }), DaoError::ObjectNotFound);  // a folder
   EXPECT_EQ(FailureOf([&] { HtmlDatabase::open(""); }), DaoError::ObjectNotFound);
@@ -53,7 +53,7 @@ TEST_F(PageFile, FailuresAtOpen) {
   EXPECT_EQ(FailureOf([&] { HtmlDatabase::open(write("<table><tr><td>ok</table>")); }), 0);
 }
 
-TEST(PageBytes, WhatIsNotAPage) {
+TEST(HtmlPageBytes, WhatIsNotAPage) {
   struct {
     const char* what;
     std::string bytes;
@@ -83,7 +83,7 @@ const char* const kPage =
     "<tr><td>C<td>&nbsp;<td>-2</table>"
     "<table><tr><th>Only</table>";
 
-TEST(TablesByPosition, PositionsAndNames) {
+TEST(HtmlTablesByPosition, PositionsAndNames) {
   auto db = HtmlDatabase::fromBytes(kPage);
   ASSERT_EQ(db->tableCount(), 2);
   EXPECT_EQ(db->tableDef(0).name, "Quote");
@@ -97,7 +97,7 @@ TEST(TablesByPosition, PositionsAndNames) {
   EXPECT_EQ(FailureOf([&] { none->tableDef(0); }), DaoError::ItemNotFound);
 }
 
-TEST(RecordSetWalk, RowByRow) {
+TEST(HtmlRecordSetWalk, RowByRow) {
   auto db = HtmlDatabase::fromBytes(kPage);
   RecordSet rs = db->openRecordset("Quote");
   EXPECT_EQ(rs.RecordCount(), 3);
@@ -127,7 +127,7 @@ TEST(RecordSetWalk, RowByRow) {
   EXPECT_TRUE(empty.Eof());
 }
 
-TEST(RecordSetRows, GetRowsAndItsBounds) {
+TEST(HtmlRecordSetRows, GetRowsAndItsBounds) {
   auto db = HtmlDatabase::fromBytes(kPage);
   RecordSet rs = db->openRecordset("Quote");
   auto all = rs.GetRows(rs.RecordCount());
@@ -162,7 +162,7 @@ TEST(RecordSetRows, GetRowsAndItsBounds) {
   EXPECT_EQ(FailureOf([&] { none.at(0, 0); }), DaoError::SubscriptOutOfRange);
 }
 
-TEST(RecordSetRows, OutliveTheirRecordSetAndDatabase) {
+TEST(HtmlRecordSetRows, OutliveTheirRecordSetAndDatabase) {
   platform::Rows rows;
   RecordSet rs;
   {
@@ -180,7 +180,7 @@ TEST(RecordSetRows, OutliveTheirRecordSetAndDatabase) {
 }
 
 // The quote task's reading: the headings of table 5, all rows of table 6 at once.
-TEST(CallerShapes, QuotePage) {
+TEST(HtmlCallerShapes, QuotePage) {
   std::string page = "<html><head><title>Quote</title></head><body>";
   for (int t = 0; t < 5; ++t) page += "<table><tr><td>layout " + std::to_string(t) + "</td></tr></table>";
   page += "<table><tr><td><b>ACME CORP</b></td><td>4:01PM</td></tr></table><table>";
@@ -206,7 +206,7 @@ TEST(CallerShapes, QuotePage) {
 
 // The option-chain views: table 4, calls left and puts right under the same headings, the
 // option's symbol a link cell.
-TEST(CallerShapes, OptionChainPage) {
+TEST(HtmlCallerShapes, OptionChainPage) {
   std::string page = "<title>ACME options</title>";
   for (int t = 0; t < 4; ++t) page += "<table><tr><td>nav</td></tr></table>";
   page += "<table><tr>";

@@ -21,12 +21,12 @@ struct PageCase {
   friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class StructureTest : public testing::TestWithParam<PageCase> {};
+class HtmlStructure : public testing::TestWithParam<PageCase> {};
 
-TEST_P(StructureTest, Tables) { EXPECT_EQ(DumpAll(GetParam().page), GetParam().tables) << GetParam().what; }
+TEST_P(HtmlStructure, Tables) { EXPECT_EQ(DumpAll(GetParam().page), GetParam().tables) << GetParam().what; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pages, StructureTest,
+    Pages, HtmlStructure,
     testing::Values(
         PageCase{"nested table: outer first, its text not in the outer cell",
                  "<table><tr><td>a<table><tr><td>in</td></tr><tr><td>x</td></tr></table>b</td><td>c</td></tr>"
@@ -89,7 +89,7 @@ struct CellCase {
   platform::Cell value;
 };
 
-TEST(CellText, TextRulesAndLinkCells) {
+TEST(HtmlCellText, TextRulesAndLinkCells) {
   const CellCase cases[] = {
       {"", std::nullopt},
       {"&nbsp;", std::nullopt},
@@ -133,7 +133,7 @@ TEST(CellText, TextRulesAndLinkCells) {
   }
 }
 
-TEST(Headings, RepeatedAndEmptyHeadings) {
+TEST(HtmlHeadings, RepeatedAndEmptyHeadings) {
   struct {
     const char* row;
     const char* headings;
@@ -160,7 +160,7 @@ TEST(Headings, RepeatedAndEmptyHeadings) {
   EXPECT_EQ(h[36], "N37");
 }
 
-TEST(TableNames, CaptionThenTitleThenPosition) {
+TEST(HtmlTableNames, CaptionThenTitleThenPosition) {
   struct {
     const char* what;
     std::string page;
@@ -191,7 +191,7 @@ TEST(TableNames, CaptionThenTitleThenPosition) {
   }
 }
 
-TEST(PageEncoding, Windows1252AndUtf8PagesGiveTheSameText) {
+TEST(HtmlPageEncoding, Windows1252AndUtf8PagesGiveTheSameText) {
   const std::string utf8 =
       "<table><tr><th>Caf\xC3\xA9</th></tr><tr><td>12\xC2\xBD \xE2\x82\xAC \xE2\x80\x93 \xE2\x80\x9Cq\xE2\x80\x9D</td></tr></table>";
   const std::string cp1252 = "<table><tr><th>Caf\xE9</th></tr><tr><td>12\xBD \x80 \x96 \x93q\x94</td></tr></table>";
@@ -203,7 +203,7 @@ TEST(PageEncoding, Windows1252AndUtf8PagesGiveTheSameText) {
   EXPECT_EQ(Dump(a->tableDef(0)), "Caf\xC3\xA9; 12\xC2\xBD \xE2\x82\xAC \xE2\x80\x93 \xE2\x80\x9Cq\xE2\x80\x9D");
 }
 
-TEST(PageEncoding, MetaCharsetDecidesOverTheParser) {
+TEST(HtmlPageEncoding, MetaCharsetDecidesOverTheParser) {
   // The bytes are valid UTF-8, but the page says ISO-8859-1: each byte is one character.
   const std::string page =
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"></head>"

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <FL/names.h>
 
 #include "platform/sys/PointerPictures.h"
 #include "platform/ui/fltk/FltkDraw.h"
@@ -94,7 +93,6 @@ void FocusArrived(Control& c) {
 
 void FocusLeft(Control& c, Fl_Widget* w) {
   Fl_Widget* now = Fl::focus();
-  if (getenv("UITRACE")) fprintf(stderr, "unfocus %s now %p key %d event %d\n", c.name().c_str(), (void*)now, Fl::event_key(), Fl::event());
   // Another window (or none) has the keyboard: the form keeps its active control.
   if (!now || now->top_window() != w->top_window()) return;
   Control* next = ControlOf(now);
@@ -352,7 +350,6 @@ void FormWindow::OnClose(Fl_Widget* w, void*) {
 }
 
 int FormWindow::handle(int e) {
-  if (getenv("UITRACE") && (e == FL_SHORTCUT || e == FL_KEYBOARD)) fprintf(stderr, "win %s key %d focus %p\n", fl_eventnames[e], Fl::event_key(), (void*)Fl::focus());
   if (!form) return Fl_Double_Window::handle(e);
   switch (e) {
     case FL_PUSH:

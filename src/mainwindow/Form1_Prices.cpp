@@ -1,0 +1,12 @@
+// The current-prices view of the rows.
+#include "mainwindow/Form1.h"
+#include "settings/Options.h"
+
+void Form1::wirePrices() {}
+
+void Form1::LoadDetails() {
+  Clear();
+  ui::Instance<Options>().optShow(1).Value = true;
+}
+
+void Form1::LoadOneStockDetatils(const std::string&, const std::string&, int16_t) {}
