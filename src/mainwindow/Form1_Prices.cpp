@@ -10,3 +10,6 @@ void Form1::LoadDetails() {
 }
 
 void Form1::LoadOneStockDetatils(const std::string&, const std::string&, int16_t) {}
+
+// The current-prices task (update task 1).
+void Form1::UpdateCurrentPrices() {}

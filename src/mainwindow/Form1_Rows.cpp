@@ -10,3 +10,6 @@ void Form1::LoadFromDisk() {
   Clear();
   ui::Instance<Options>().optShow(0).Value = true;
 }
+
+// The recommendation task (update task 0).
+void Form1::UpdateRec() {}

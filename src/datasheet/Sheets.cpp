@@ -1,0 +1,3 @@
+#include "datasheet/Sheets.h"
+
+Sheets::Sheets() : Form("Sheets") { SetCaption("Data Sheet"); }

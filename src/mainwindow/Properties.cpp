@@ -1,0 +1,3 @@
+#include "mainwindow/Properties.h"
+
+Properties::Properties() : Form("Properties") {}

@@ -1,0 +1,3 @@
+#include "screener/Scr.h"
+
+Scr::Scr() : Form("Scr") { SetCaption("Pellandor Screen"); }
