@@ -58,6 +58,19 @@ void ShowButtonPicture(Form1& w, int k, const char* file) {
   if (!p.empty()) w.Picture1(k).SetPicture(p);
 }
 
+// The menus and the update button while a run goes on, or idle.
+void ShowRunState(Form1& w, bool running) {
+  w.mnu_stop.Enabled = running;
+  w.mnu_update.Enabled = !running;
+  w.mFile(0).Enabled = !running;
+  w.mFile(1).Enabled = running;
+  w.SAction(0).Enabled = !running;
+  w.SAction(1).Enabled = running;
+  w.lblDesc(0).Caption = running ? "Stop" : "Update";
+  ShowButtonPicture(w, 0, running ? "B4.kep" : "B1.kep");
+  w.Panel1(7).Caption = "";
+}
+
 }  // namespace
 
 void Form1::mnu_update_Click() {
@@ -68,15 +81,7 @@ void Form1::mnu_update_Click() {
     ActiveInet->setRequestTimeout(60);
 
     // 3. Running state.
-    mnu_stop.Enabled = true;
-    mnu_update.Enabled = false;
-    mFile(0).Enabled = false;
-    mFile(1).Enabled = true;
-    SAction(0).Enabled = false;
-    SAction(1).Enabled = true;
-    lblDesc(0).Caption = "Stop";
-    ShowButtonPicture(*this, 0, "B4.kep");
-    Panel1(7).Caption = "";
+    ShowRunState(*this, true);
 
     // 4, 5. The tasks of this run, counted once.
     Cancel = 0;
@@ -112,15 +117,7 @@ void Form1::mnu_stop_Click() {
   ActiveInet = nullptr;
 
   // Idle state.
-  mnu_stop.Enabled = false;
-  mnu_update.Enabled = true;
-  mFile(0).Enabled = true;
-  mFile(1).Enabled = false;
-  SAction(0).Enabled = true;
-  SAction(1).Enabled = false;
-  lblDesc(0).Caption = "Update";
-  ShowButtonPicture(*this, 0, "B1.kep");
-  Panel1(7).Caption = "";
+  ShowRunState(*this, false);
   SetCaption(Capt);
 }
 

@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "SampleSiteProcess.h"
 #include "platform/html/HtmlDatabase.h"
 #include "update/Sites.h"
 
@@ -28,56 +29,7 @@ using platform::HtmlTable;
 
 namespace {
 
-// One sample-site process, stopped with SIGTERM when the object goes.
-class SampleSite {
- public:
-  explicit SampleSite(std::vector<std::string> extra = {}) {
-    char t[] = "/tmp/pellandor-site-XXXXXX";
-    dir_ = mkdtemp(t);
-    std::string portFile = dir_ + "/port";
-    std::vector<std::string> args = {PELLANDOR_BIN_DIR "/sample-site", "--port", "0", "--port-file", portFile,
-                                     "--quiet"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    // Wait for the port file, or for the server's end; the deadline only keeps a broken
-    // start from hanging the test.
-    for (int i = 0; pid_ > 0 && i < 1000 && port_ == 0; ++i) {
-      std::ifstream in(portFile);
-      if (in >> port_) break;
-      port_ = 0;
-      if (waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~SampleSite() {
-    stop();
-    fs::remove_all(dir_);
-  }
-  // The exit status of the stopped server.
-  int stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, &status_, 0);
-      pid_ = -1;
-    }
-    return status_;
-  }
-  int port() const { return port_; }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  std::string dir_;
-  pid_t pid_ = -1;
-  int port_ = 0;
-  int status_ = -1;
-};
+using SampleSite = SampleSiteProcess;
 
 struct Page {
   int status = 0;  // 0: no complete response
