@@ -201,7 +201,6 @@ Form1::Form1()
   cmdFind.Pointer = MousePointer::Custom;
 
   TrayIcon1.ToolTipText = "Double Click To Update";
-  TrayIcon1.Visible = false;
   Timer1.Interval = 1000;
   for (TextBox* t : {&RegText, &Text2, &Text3, &Text4}) t->Visible = false;
 

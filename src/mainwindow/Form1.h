@@ -135,10 +135,108 @@ class Form1 : public ui::Form {
   // ---- row selection and the analysts' graph ----
 
   // ---- current-prices rows and quotes ----
+  // The quote file of the current-prices task and its backup, both full paths. Action -1
+  // sets LocalFile aside: when it exists it replaces BackupFile and is deleted. Action 0 puts
+  // it back when the new LocalFile is too small: under 50 bytes it is deleted and BackupFile,
+  // when there is one, becomes LocalFile again. Any other Action does nothing. A step that
+  // fails (a missing LocalFile at Action 0 included) throws std::runtime_error and leaves
+  // the files as that step found them.
+  void FileBackup(const std::string& LocalFile, const std::string& BackupFile, int16_t Action);
 
   // ---- news and the ticker ----
+  // The story addresses of the news shown in the ticker, in the order they stand in the news
+  // text, counted from 1, each with the number of the news item it stands in (the items of
+  // the text are separated by ";" outside the addresses, counted from 1). There is no list
+  // until the first ExtractLink or Clear; Clear makes an empty one.
+  class NewsLinkList {
+   public:
+    void Clear() { made_ = true; items_.clear(); newsItems_.clear(); }
+    void Add(std::string address, int newsItem) {
+      made_ = true;
+      items_.push_back(std::move(address));
+      newsItems_.push_back(newsItem);
+    }
+    bool Exists() const { return made_; }
+    int Count() const { return int(items_.size()); }
+    // Address i, 1 <= i <= Count(); nullptr for any other i.
+    const std::string* Item(int i) const { return i >= 1 && i <= Count() ? &items_[size_t(i - 1)] : nullptr; }
+    // The story of news item k: the first address that stands in it; nullptr when it has none.
+    const std::string* ForNewsItem(int k) const {
+      for (size_t i = 0; i < items_.size(); ++i)
+        if (newsItems_[i] == k) return &items_[i];
+      return nullptr;
+    }
+    const std::vector<std::string>& items() const { return items_; }
+
+   private:
+    bool made_ = false;
+    std::vector<std::string> items_;
+    std::vector<int> newsItems_;
+  };
+  NewsLinkList NewsLinks;
+
+  // The news text of a stock: the lines of its news file without their enclosing quotes,
+  // joined without separators; empty text when there is none. A missing file also puts
+  // "Please Update For Latest News" into the ticker.
+  std::string ReadLocalText(const std::string& Symbol);
+  // NewsLinks becomes the addresses marked by "#" pairs in Str.
+  void ExtractLink(const std::string& Str);
+  // Str without its "#"-marked addresses and their "#".
+  std::string ExtractData(const std::string& Str);
+  // A click on ticker item Item (from 1; item 1 names the stock): opens the story of news
+  // item Item - 1.
+  void NewsTicker1_ItemClick(int16_t Item);
 
   // ---- commands: menus, picture buttons, tray icon, screen-saver timer, help, web links ----
+  // The entries of the Web menu's submenus (the submenus themselves are mnuChart and MnuNews):
+  // Charts 0..11 with separators at 1, 3, 7 and 9; News 0..3.
+  ui::Array<ui::Menu> mnuChartEntry;
+  ui::Array<ui::Menu> MnuNewsEntry;
+  int16_t SaverSeconds = 0;  // timer ticks since the load or the last screen-saver start
+  std::string SymbolLetter;  // first character of CurrentSymbol, in lower case
+  // Where the mouse was last pressed or released on a picture button, in window twips: the
+  // buttons' menus open there.
+  int ButtonMouseX = 0, ButtonMouseY = 0;
+
+  // The companion ticker program, looked for in the program folder.
+  static constexpr const char* TickerProgramName = "pellandor-ticker";
+  std::string TickerDownloadAddress() const;
+
+  // Start menu, tray menu, Setting menu and view menu.
+  void SAction_Click(int Index);
+  void SHang_Click();
+  void SSetting_Click(int Index);
+  void SHelp_Click(int Index);
+  void SAbout_Click();
+  void SExit_Click();
+  void mFile_Click(int Index);
+  void mnu_setting_Click();
+  void mnu_options_Click();
+  void Showmenu_Click(int Index);
+  // Picture buttons.
+  void Picture1_Click(int Index);
+  void Picture1_MouseDown(int Index, int Button, int Shift, int X, int Y);
+  void Picture1_MouseMove(int Index, int Button, int Shift, int X, int Y);
+  void Picture1_MouseUp(int Index, int Button, int Shift, int X, int Y);
+  // Screen-saver timer, tray icon, bare status bar.
+  void Timer1_Timer();
+  void TrayIcon1_DblClick();
+  void TrayIcon1_MouseDown(int16_t Button);
+  void StatusBar1_MouseDown(int Button, int Shift, int X, int Y);
+  void StatusBar1_MouseMove(int Button, int Shift, int X, int Y);
+  void HangUpDialUp();
+  void mnuHelpContents_Click();
+  void CloseHelp();
+  // Web and mail links.
+  void mnuChart_Click(int Index);
+  void MnuNews_Click(int Index);
+  void mnuReport_Click();
+  void mnuProfile_Click();
+  void cmdFind_Click();
+  void SContact_Click(int Index);
+  // The stock properties dialog: a row's double click and the stock popup's entries.
+  void img_DblClick(int Index);
+  void mnuStockPop_Click(int Index);
 
  private:
   void buildMenus();

@@ -121,4 +121,4 @@ void Form1::Form_MouseMove(int, int, int, int) {
   ui::DoEvents();
 }
 
-void Form1::Form_Unload(int&) { platform::CurrentHelp().Quit(); }
+void Form1::Form_Unload(int&) { CloseHelp(); }

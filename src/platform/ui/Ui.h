@@ -192,6 +192,7 @@ class TextBox : public Control {
   Prop<std::string> Text{this, PropId::Text};
   Prop<int> Alignment{this, PropId::Alignment, 0};
   Prop<bool> Locked{this, PropId::Style, false};
+  Prop<bool> MultiLine{this, PropId::Style, false};  // lines kept, CR LF between them
   void propertyChanged(PropId id) override;
 };
 
@@ -350,6 +351,13 @@ class NewsTicker : public Control {
  public:
   NewsTicker(Container* p, std::string name, int index = -1) : Control(p, Kind::Custom, std::move(name), index) {}
   Prop<std::string> Text{this, PropId::Text};
+  // The band behind the item pressed, and behind the item under the mouse.
+  Prop<Color> ClickColor{this, PropId::Other, RGB(255, 0, 0)};
+  Prop<Color> HighlightColor{this, PropId::Other, RGB(70, 110, 170)};
+  // Milliseconds the text stands still each time an item reaches the left edge (0: never),
+  // and between two steps of one pixel.
+  Prop<int> PauseDelay{this, PropId::Other, 0};
+  Prop<int> ScrollDelay{this, PropId::Other, 25};
   std::function<void(int item)> ItemClick;
 };
 

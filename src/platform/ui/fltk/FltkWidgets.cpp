@@ -606,8 +606,11 @@ void FrameWidget::draw() {
 // ---- the news strip ----
 
 namespace {
-constexpr double kTickSeconds = 0.025;  // a pixel a tick: 40 pixels a second
 constexpr int kItemGap = 36;
+
+// The ticker's two delays in seconds; a control without its model scrolls 40 pixels a second.
+double StepSeconds(const NewsTicker* t) { return (t ? std::max(1, t->ScrollDelay.get()) : 25) / 1000.0; }
+double PauseSeconds(const NewsTicker* t) { return (t ? std::max(0, t->PauseDelay.get()) : 0) / 1000.0; }
 }  // namespace
 
 TickerWidget::TickerWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { glue.dblClicks = false; }
@@ -630,7 +633,7 @@ void TickerWidget::setText(const std::string& text) {
   hover_ = pressed_ = -1;
   if (!items_.empty() && !ticking_) {
     ticking_ = true;
-    Fl::add_timeout(kTickSeconds, Tick, this);
+    Fl::add_timeout(StepSeconds(dynamic_cast<NewsTicker*>(ControlOf(this))), Tick, this);
   }
   redraw();
 }
@@ -641,10 +644,21 @@ void TickerWidget::Tick(void* self) {
     t->ticking_ = false;
     return;
   }
-  Fl::repeat_timeout(kTickSeconds, Tick, self);
-  if (!t->visible_r() || Fl::belowmouse() == t) return;
+  const auto* model = dynamic_cast<NewsTicker*>(ControlOf(t));
+  double step = StepSeconds(model);
+  if (!t->visible_r() || Fl::belowmouse() == t) {
+    Fl::repeat_timeout(step, Tick, self);
+    return;
+  }
   t->offset_ += 1;
   if (t->measured_ && t->stripLeft() + t->total_ < t->x()) t->offset_ = 0;  // round again from the right
+  // An item that has just reached the left edge stands there for the pause.
+  bool arrived = false;
+  if (t->measured_)
+    for (int start : t->starts_)
+      if (t->stripLeft() + start == t->x()) arrived = true;
+  double pause = PauseSeconds(model);
+  Fl::repeat_timeout(arrived && pause > 0 ? pause : step, Tick, self);
   t->redraw();
 }
 
@@ -726,7 +740,12 @@ void TickerWidget::draw() {
     if (ix > x() + w()) break;
     if (ix + widths_[i] + kItemGap < x()) continue;
     int at = int(i);
-    fl_color(at == pressed_ ? fl_rgb_color(255, 0, 0) : at == hover_ ? fl_rgb_color(110, 170, 255) : fg);
+    // The item pressed, and the item under the mouse, stand on a band of their colour.
+    if (t && (at == pressed_ || at == hover_)) {
+      Color band = at == pressed_ ? t->ClickColor.get() : t->HighlightColor.get();
+      fl_rectf(ix - 4, y() + 2, widths_[i] + 8, h() - 4, ToFl(band));
+    }
+    fl_color(fg);
     fl_draw(items_[i].c_str(), ix, base);
     if (at == hover_) fl_xyline(ix, base + 2, ix + widths_[i]);
     fl_color(fl_rgb_color(150, 150, 150));
@@ -896,7 +915,11 @@ void SyncWidget(Control& c, Fl_Widget& w) {
     case Kind::TextBox: {
       auto& t = static_cast<TextBox&>(c);
       auto& in = static_cast<InputWidget&>(w);
-      if (t.Text.get() != in.value()) in.value(t.Text->c_str());
+      in.type(t.MultiLine ? FL_MULTILINE_INPUT : FL_NORMAL_INPUT);
+      // The model keeps Windows line ends; the field shows plain line breaks.
+      std::string shown = t.Text.get();
+      shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+      if (shown != in.value()) in.value(shown.c_str());
       in.readonly(t.Locked ? 1 : 0);
       in.color(fieldColor(t.BackColor));
       in.textcolor(ToFl(t.ForeColor));

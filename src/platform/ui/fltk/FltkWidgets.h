@@ -108,8 +108,9 @@ class FrameWidget : public Fl_Group {
   Glue glue;
 };
 
-// The news strip: ";"-separated items scrolling from right to left; it stands still while
-// the mouse is over it, so an item can be clicked.
+// The news strip: ";"-separated items scrolling from right to left at the control's scroll
+// delay, standing for its pause delay each time an item reaches the left edge; it stands
+// still while the mouse is over it, so an item can be clicked.
 class TickerWidget : public Fl_Widget {
  public:
   TickerWidget(int x, int y, int w, int h);

@@ -1,0 +1,156 @@
+// The news task of the update run: for every symbol, the news-quote page's "Recent News"
+// section becomes the stock's news file, one quoted line per news item, which the ticker
+// shows later without going on line.
+//
+// Per symbol: the page is kept as OrgHTML.htm in the program folder; its section from
+// "Recent News" up to the next "<hr>" loses every " - " with the rest of its cell (the age of
+// a source such as "Wire - 6 min ago"), is wrapped into a small page, FixHTML.htm, and that
+// page's first table gives the news items: date, time, headline (a link cell), the unused
+// category, and source.
+//
+// What a failure does: an HTTP error status gives that stock up (the host did answer) and
+// the task goes on with the next one; everything else ends the task: a network failure, a
+// fetch after Stop, a page too long to read, a "Recent News" without a later "<hr>", a
+// section without a table or with fewer than five columns, a file that cannot be written
+// (also the news file of a symbol that cannot be a file name). The stock's news file was
+// deleted before its fetch, so it then holds only the lines written before the failure; the
+// later stocks keep their former news files.
+#include <exception>
+
+#include "mainwindow/Form1.h"
+#include "platform/sys/Files.h"
+#include "settings/Globals.h"
+#include "update/CacheFiles.h"
+#include "update/HtmlTableImport.h"
+#include "update/Sites.h"
+
+namespace {
+
+// Ends the task.
+struct TaskEnds {};
+// Gives up the stock: the task goes on with the next one.
+struct StockGivenUp {};
+
+// Texts and positions are 16-bit: a longer page cannot be read.
+constexpr long kLongestText = 32767;
+
+long CharCount(const std::string& s) {
+  long n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::vector<uint8_t> FetchNewsPage(Form1& w, const std::string& url) {
+  if (!w.ActiveInet) throw TaskEnds{};
+  try {
+    return w.ActiveInet->OpenURL(url);
+  } catch (const platform::InetError& e) {
+    if (e.code == platform::kInetHttpStatus) throw StockGivenUp{};
+    throw TaskEnds{};
+  }
+}
+
+// From each "Recent News" up to the first "<hr>" at or after it. The scan goes on over the
+// shortened text, so a second "Recent News" inside the section finds no "<hr>" after it.
+std::string CutNewsSection(std::string text) {
+  static const std::string kStart = "Recent News";
+  const size_t L = text.size();
+  for (size_t i = 0; i < L && i < text.size(); ++i) {
+    if (text.compare(i, kStart.size(), kStart) != 0) continue;
+    size_t end = text.find("<hr>", i);
+    if (end == std::string::npos) throw TaskEnds{};
+    text = text.substr(i, end - i);
+  }
+  return text;
+}
+
+// Drops every " - " and what follows it up to the next "</td>", which stays.
+std::string DropAfterDashes(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool copying = true;
+  size_t q = std::string::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, " - ") == 0) {
+      copying = false;
+      q = text.find("</td>", i);
+    } else if (i == q) {
+      copying = true;
+    }
+    if (copying) out += text[i];
+  }
+  return out;
+}
+
+std::string NewsDocument(const std::string& section) {
+  return "<HTML><HEAD><TITLE>Pellandor</TITLE></HEAD><BODY><B><FONT>" + section + "</BODY></HTML>";
+}
+
+// The news item of one row: date, time, headline, " - ", source, ";".
+std::string NewsRecord(const platform::RecordSet& rs) {
+  return CellText(rs.Value(0)) + " " + CellText(rs.Value(1)) + " " + CellText(rs.Value(2)) + " - " +
+         CellText(rs.Value(4)) + ";";
+}
+
+void UpdateStockNews(Form1& w, const std::string& S) {
+  const std::string newsFile = cache::NewsFile(w.Path, S);
+  const std::string pageFile = cache::ProgramFolderFile(w.Path, cache::NewsPageTemp);
+  const std::string sectionFile = cache::ProgramFolderFile(w.Path, cache::NewsSectionTemp);
+
+  if (!newsFile.empty() && platform::files::IsRegularFile(newsFile)) platform::files::Delete(newsFile);
+  if (platform::files::IsRegularFile(pageFile)) platform::files::Delete(pageFile);
+  if (platform::files::IsRegularFile(sectionFile) && platform::files::Delete(sectionFile)) ui::DoEvents();
+
+  std::vector<uint8_t> page = FetchNewsPage(w, SiteBase(Site::NewsQuote) + "/q?s=" + UrlEncodeQueryValue(S));
+  if (!cache::WriteTemporaryPage(pageFile, page)) throw TaskEnds{};
+  ui::DoEvents();
+
+  auto lines = platform::files::ReadLines(pageFile);
+  if (!lines) throw TaskEnds{};
+  std::string joined;
+  for (const std::string& line : *lines) joined += line;
+  if (CharCount(joined) > kLongestText) throw TaskEnds{};
+
+  std::string document = NewsDocument(DropAfterDashes(CutNewsSection(std::move(joined))));
+  ui::DoEvents();
+  if (!platform::files::WriteAll(sectionFile, document + "\r\n")) throw TaskEnds{};
+  ui::DoEvents();
+
+  auto db = HtmlTableImport(sectionFile);
+  platform::RecordSet rs = db->openRecordset(db->tableDef(0).name);
+  if (rs.RecordCount() > 0) {
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+      if (!platform::files::AppendQuotedLine(newsFile, NewsRecord(rs))) throw TaskEnds{};
+    }
+  }
+  w.RegText.Text = "";
+  rs.Close();
+}
+
+}  // namespace
+
+void Form1::UpdateNews() {
+  Panel1(6).Caption = "";
+  Cancel = 0;
+  const std::size_t n = AllSymbols.size();  // the list as the task starts
+  try {
+    for (std::size_t a = 0; a < n && Cancel != -1; ++a) {
+      // A run nested in this one (Update Selected) may have narrowed the list meanwhile.
+      if (a >= AllSymbols.size()) break;
+      const std::string S = AllSymbols[a];
+      RegText.Text = S;
+      SetCaption(Capt + "    Getting " + S + " Latest News...");
+      try {
+        UpdateStockNews(*this, S);
+      } catch (const StockGivenUp&) {
+      }
+    }
+  } catch (const TaskEnds&) {
+  } catch (const platform::DaoError&) {
+    // no table in the section, or fewer than five columns
+  } catch (const std::exception&) {
+  }
+  Panel1(6).Caption = "Finished Updating";
+  SetCaption(Capt);
+}
