@@ -167,7 +167,7 @@ Options::Options()
   FrameExchange.FontProp = Font{"Sans", 12, true, false, false};
   FrameExchange.Move(RightColumn, 2790, ColumnsEnd - RightColumn, 630);
   const char* exchange[3] = {"NYSE ", "NASDAQ ", "AMEX"};
-  const int exchangeLeft[3] = {60, 810, 1755}, exchangeWidth[3] = {750, 945, 585};
+  const int exchangeLeft[3] = {45, 765, 1680}, exchangeWidth[3] = {720, 915, 690};
   for (int n = 0; n < 3; ++n) {
     auto& o = make<OptionButton>(&FrameExchange, "OptExchange", n);
     o.Caption = exchange[n];
