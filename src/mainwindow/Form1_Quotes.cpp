@@ -148,7 +148,7 @@ void Form1::UpdateCurrentPrices() {
       lblImg0(i).Visible = false;
     }
     for (int j = 0; j < SlotCount; ++j) {
-      if (false) return;
+      if (Cancel == -1) return;
       const SlotRef slot = SlotOfIndex(j);
       const std::string key = SlotKeyPath(slot.setKey, slot.slot);
       RegText.Text = GetRegText(HKEY_CURRENT_USER, key, "Symbol");
@@ -161,7 +161,7 @@ void Form1::UpdateCurrentPrices() {
           redraw = false;
         }
       }
-      if (redraw && !symbol.empty() && slot.setKey == CurrentSetKey) LoadOneStockDetatils(symbol, slot.setKey, int16_t(slot.slot));
+      if (redraw && slot.setKey == CurrentSetKey) LoadOneStockDetatils(symbol, slot.setKey, int16_t(slot.slot));
     }
     FileBackup(quoteFile, backupFile, 0);
   } catch (const TaskEnds&) {

@@ -504,7 +504,11 @@ TEST_F(CurrentPrices, StopEndsTheTaskAtTheNextSlot) {
     fresh.set("AA", Tiny(1));
     put(sheet("Current.Sh"), kFormer);
     fs::remove(sheet("CurrentBackup.Sh"));
-    for (const std::string S : {"AA", "BB", "CC"}) putStock(1, int(S[0] - 'A'), S);
+    putStock(1, 0, "AA");
+    putStock(1, 1, "BB");
+    DeleteRegKey(HKEY_CURRENT_USER, SlotKeyPath("Set1", 2));  // an empty slot after the one stopped
+    putStock(1, 3, "CC");
+    staleRow(2);
     auto original = w->Inet1.StateChanged;
     w->Inet1.StateChanged = [&, original](int s) {
       original(s);
@@ -515,7 +519,8 @@ TEST_F(CurrentPrices, StopEndsTheTaskAtTheNextSlot) {
     EXPECT_EQ(fresh.targets(), (std::vector<std::string>{Target("AA"), Target("BB")}));
     EXPECT_EQ(slot(1, 0, "Data"), Tiny(1).record());
     EXPECT_EQ(keepsItsFormerQuote(1, 1, "BB"), !c.secondStored);
-    EXPECT_TRUE(keepsItsFormerQuote(1, 2, "CC"));
+    EXPECT_TRUE(keepsItsFormerQuote(1, 3, "CC"));
+    EXPECT_EQ(row(2).label, "stale");  // the walk went no further
     std::string lines = Line(Tiny(1).record()) + (c.secondStored ? Line(Quote{}.record()) : "");
     EXPECT_EQ(file(sheet("Current.Sh")), lines);
     EXPECT_EQ(file(sheet("CurrentBackup.Sh")), kFormer);
@@ -540,6 +545,8 @@ TEST_F(CurrentPrices, TheSampleSitesQuoteMakesARecordOfTwentyFieldsAndAPriceRow)
     ASSERT_EQ(row(k).texts.size(), 1u);
     EXPECT_EQ(row(k).texts[0].rfind(kTen + "Price: ", 0), 0u) << row(k).texts[0];
   }
+  // The window goes with its transfer control's open connection, so the site stops at once.
+  ui::forms::closeAll();
 }
 
 // ---- the rows -----------------------------------------------------------------------------------

@@ -938,7 +938,8 @@ void SyncWidget(Control& c, Fl_Widget& w) {
       int want = l.ListIndex + 1;
       if (lw.value() != want) {
         if (want > 0) {
-          lw.value(want);
+          lw.deselect();  // one line selected, also when the user clicks another later
+          lw.select(want);
           lw.make_visible(want);
         } else {
           lw.deselect();

@@ -1,0 +1,101 @@
+// The HTML report page that every report of the data sheet shares: the head, one table row
+// per grid row (its opening tag, its cells, "</TR>"), the footer with the maker's link, the
+// file under the cache's report folders and its opening in the browser. A report gives only
+// its parameters (a ReportPage); the walk over the grid, the markup of texts and addresses,
+// the single write and the opening are done here, once.
+//
+// Texts from the grid (and the company name, and the window caption where a report uses it)
+// go into the page with "&", "<", ">" and '"' as character references. A link address is
+// written between double quotes, and only in a safe form: an absolute http or https address,
+// or an address relative to the site's root ("/path..."), as the pages' links give them.
+// Anything else (a "javascript:" or "file:" address, an address with blanks or control
+// characters) is written as an empty address; the link's text is still shown.
+//
+// The footer's date and time have one fixed form whatever the system's settings: the date
+// as year-month-day ("2024-03-07") and the time as 24-hour hours, minutes and seconds
+// ("09:05:31"), in local time.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reports {
+
+// The four markup characters of a text as character references.
+std::string HtmlText(std::string_view text);
+// The address as it may stand in a link: itself when safe (see above), else empty.
+std::string SafeLinkAddress(std::string_view address);
+// The footer's date and time ("2024-03-07", "09:05:31").
+std::string ShortDate(const std::tm& t);
+std::string ShortTime(const std::tm& t);
+
+// The clock the dated footers read (tests fix it).
+using Clock = std::function<std::time_t()>;
+void UseClock(Clock clock);  // an empty one puts the system's clock back
+std::time_t Now();
+
+// The grid as a report reads it: its row count and the text of a cell (empty past the last
+// column).
+struct GridSource {
+  int rows = 0;
+  std::function<std::string(int row, int col)> text;
+};
+
+// One grid row while it is written.
+class RowView {
+ public:
+  RowView(const GridSource& grid, int row) : grid_(grid), row_(row) {}
+  int row() const { return row_; }
+  std::string text(int col) const { return grid_.text ? grid_.text(row_, col) : std::string(); }
+
+ private:
+  const GridSource& grid_;
+  int row_;
+};
+
+// A cell of a report row: the literal before the text, the text, the literal after it.
+using Cell = std::function<std::string(const RowView&)>;
+// The text of grid column `col` between `open` and `close`.
+Cell Plain(int col, std::string open, std::string close);
+// An anchor: `open` (ending with "<A HREF="), the address of grid column col + offset between
+// double quotes, `anchorEnd` (">" or ">&nbsp;"), the text of column col, `close` ("</a>...").
+Cell Link(int col, int offset, std::string open, std::string close, std::string anchorEnd = ">");
+
+// A kind of row: its opening tag and its cells in order.
+struct RowForm {
+  std::string tag;
+  std::vector<Cell> cells;
+};
+
+enum class Footer { Dated, Undated };
+
+struct ReportPage {
+  // The file: a folder under the program folder ("Cache/Reports/Options") and a name that
+  // must be one component of a path, or nothing is written.
+  std::string folder;
+  std::string fileName;
+  // The head, whole (title, body, table and heading), without its CR LF.
+  std::string head;
+  RowForm header;                   // row 0
+  RowForm body;                     // every other row written
+  std::map<int, RowForm> special;   // rows with a form of their own, by grid row number
+  std::set<int> leftOut;            // rows not written
+  bool lastRowLeftOut = false;      // the grid's last row is not written
+  Footer footer = Footer::Dated;
+  std::string footerWord = " on ";  // with its blanks
+  bool eventsBeforeWrite = false;   // pending window messages run before the file is written
+};
+
+// The whole page text: head, rows, footer, "</BODY></HTML>", each part ended as the page
+// needs, the last line ended with CR LF. `now` dates a dated footer.
+std::string PageText(const ReportPage& page, const GridSource& grid, std::time_t now);
+
+// The footer alone (without "</BODY></HTML>").
+std::string FooterText(Footer kind, const std::string& word, std::time_t now);
+
+}  // namespace reports
