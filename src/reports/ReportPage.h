@@ -98,4 +98,12 @@ std::string PageText(const ReportPage& page, const GridSource& grid, std::time_t
 // The footer alone (without "</BODY></HTML>").
 std::string FooterText(Footer kind, const std::string& word, std::time_t now);
 
+// The report file's full path; empty when the name is not one component of a path.
+std::string ReportPath(const ReportPage& page);
+// Writes the text into the report file with one write (replacing an earlier file of that
+// name; the folder is not created), lets pending window messages run, opens the file in the
+// browser and lets them run again. A name that is not one path component writes nothing and
+// opens nothing (false). A write that fails leaves the earlier file, which is still opened.
+bool WriteAndOpen(const ReportPage& page, const std::string& text);
+
 }  // namespace reports

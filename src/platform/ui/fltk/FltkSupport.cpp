@@ -196,7 +196,24 @@ void DrawTextBlock(std::string_view text, int x, int y, int w, int h, Fl_Align a
     if (align & FL_ALIGN_RIGHT) tx = x + w - tw;
     else if (!(align & FL_ALIGN_LEFT)) tx = x + (w - tw) / 2;
     int base = ty + lineH - descent;
-    fl_draw(line.c_str(), int(line.size()), tx, base);
+    if (line.find('\t') == std::string::npos) {
+      fl_draw(line.c_str(), int(line.size()), tx, base);
+    } else {
+      // A tab moves on to the next print zone, fourteen digits wide, as printed text does.
+      int zone = std::max(1, int(fl_width("0", 1) * 14 + 0.5));
+      int cx = tx;
+      size_t start = 0;
+      while (start <= line.size()) {
+        size_t tab = line.find('\t', start);
+        size_t end = tab == std::string::npos ? line.size() : tab;
+        fl_draw(line.c_str() + start, int(end - start), cx, base);
+        cx += int(fl_width(line.c_str() + start, int(end - start)) + 0.5);
+        if (tab == std::string::npos) break;
+        cx = tx + ((cx - tx) / zone + 1) * zone;
+        start = tab + 1;
+      }
+      tw = cx - tx;
+    }
     if (underline && tw > 0) fl_xyline(tx, base + 1, tx + tw - 1);
     ty += lineH;
   }

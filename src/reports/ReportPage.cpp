@@ -1,0 +1,156 @@
+#include "reports/ReportPage.h"
+
+#include <cstdio>
+
+#include "mainwindow/ProgramFolder.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/Shell.h"
+#include "platform/ui/Ui.h"
+#include "settings/ProductInfo.h"
+
+namespace reports {
+
+namespace {
+
+constexpr const char* CRLF = "\r\n";
+
+Clock& clockSlot() {
+  static Clock c;
+  return c;
+}
+
+// An address relative to the site's root: "/" and a path, not "//host" (another site).
+bool IsSiteRelative(std::string_view a) {
+  if (a.size() < 2 || a[0] != '/' || a[1] == '/' || a[1] == '\\') return false;
+  for (unsigned char c : a)
+    if (c < 0x21 || c == 0x7F) return false;
+  return true;
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+void AppendRow(std::string& out, const RowForm& form, const RowView& row) {
+  std::string line = form.tag;
+  for (const Cell& cell : form.cells)
+    if (cell) line += cell(row);
+  line += CRLF;
+  line += "</TR>";
+  line += CRLF;
+  out += line;
+}
+
+}  // namespace
+
+std::string HtmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string SafeLinkAddress(std::string_view address) {
+  std::string a(address);
+  if (platform::IsWebAddress(a) || IsSiteRelative(a)) return a;
+  return {};
+}
+
+std::string ShortDate(const std::tm& t) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+  return buf;
+}
+
+std::string ShortTime(const std::tm& t) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
+void UseClock(Clock clock) { clockSlot() = std::move(clock); }
+
+std::time_t Now() { return clockSlot() ? clockSlot()() : std::time(nullptr); }
+
+Cell Plain(int col, std::string open, std::string close) {
+  return [col, open = std::move(open), close = std::move(close)](const RowView& r) {
+    return open + HtmlText(r.text(col)) + close;
+  };
+}
+
+Cell Link(int col, int offset, std::string open, std::string close, std::string anchorEnd) {
+  return [col, offset, open = std::move(open), close = std::move(close),
+          anchorEnd = std::move(anchorEnd)](const RowView& r) {
+    return open + "\"" + HtmlText(SafeLinkAddress(r.text(col + offset))) + "\"" + anchorEnd +
+           HtmlText(r.text(col)) + close;
+  };
+}
+
+std::string FooterText(Footer kind, const std::string& word, std::time_t now) {
+  // The maker's address stands between single quotes; it is a setting of the program's own,
+  // taken only when it is a web address, with a quote of either kind as a reference.
+  std::string home = HtmlText(SafeLinkAddress(MakerHomePage()));
+  for (std::size_t p = home.find('\''); p != std::string::npos; p = home.find('\'', p))
+    home.replace(p, 1, "&#39;");
+  std::string f =
+      "</TABLE><p><hr><CENTER><TABLE WIDTH=100% BORDER=0 CELLSPACING=2 CELLPADDING=0><TR><TD "
+      "WIDTH=100%>&nbsp;This report made by <A HREF='" +
+      home + "'>Pellandor</A>";
+  if (kind == Footer::Dated) {
+    std::tm t = LocalTime(now);
+    f += word + ShortDate(t) + " - " + ShortTime(t) + "</TD></TR><TR></TABLE></CENTER>";
+  } else {
+    f += "</TD></TR></TABLE></CENTER>";
+  }
+  return f;
+}
+
+std::string PageText(const ReportPage& page, const GridSource& grid, std::time_t now) {
+  std::string out = page.head + CRLF;
+  int last = grid.rows - (page.lastRowLeftOut ? 2 : 1);
+  for (int r = 0; r <= last; ++r) {
+    if (page.leftOut.count(r)) continue;
+    RowView row(grid, r);
+    if (r == 0) {
+      AppendRow(out, page.header, row);
+    } else if (auto it = page.special.find(r); it != page.special.end()) {
+      AppendRow(out, it->second, row);
+    } else {
+      AppendRow(out, page.body, row);
+    }
+  }
+  out += FooterText(page.footer, page.footerWord, now);
+  out += "</BODY></HTML>";
+  out += CRLF;
+  return out;
+}
+
+std::string ReportPath(const ReportPage& page) {
+  if (!platform::files::IsSafeFileName(page.fileName)) return {};
+  std::string folder = ProgramFolder();
+  if (folder.empty()) return {};
+  return platform::files::Join(platform::files::Join(folder, page.folder), page.fileName);
+}
+
+bool WriteAndOpen(const ReportPage& page, const std::string& text) {
+  std::string path = ReportPath(page);
+  if (path.empty()) return false;
+  if (page.eventsBeforeWrite) ui::DoEvents();
+  platform::files::WriteAll(path, text);
+  ui::DoEvents();
+  platform::OpenFile(path);
+  ui::DoEvents();
+  return true;
+}
+
+}  // namespace reports
