@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the program need (as root, or via sudo).
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libfltk1.3-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev xvfb xauth x11-utils imagemagick
+      libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev xvfb xauth x11-utils imagemagick xdotool
       fonts-dejavu-core fonts-liberation clang)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -54,6 +54,29 @@ sleep 0.5
 [ "$(splash_shown)" -eq 0 ] || { echo "FAIL: the splash stayed"; exit 1; }
 import -window root "$shots/form1.png"
 
+# The dialogs behind the "Setting" picture button: the options dialog and the sets editor.
+if command -v xdotool >/dev/null 2>&1; then
+  read -r wx wy < <(xdotool search --name "Pellandor 3.3" getwindowgeometry 2>/dev/null |
+    awk '/Position/ { split($2, p, ","); print p[1], p[2]; exit }')
+  # Button 6 at 5640, 5520 twips, 810 x 375; its menu opens below the mouse.
+  bx=$((wx + 5640 / 15 + 27)); by=$((wy + 5520 / 15 + 12))
+  open_setting_entry() {  # $1: 1 = "Stock Symbols", 2 = "Options"
+    xdotool mousemove "$bx" "$by" click 1; sleep 0.6
+    xdotool mousemove "$((bx + 30))" "$((by + 9 + 18 * ($1 - 1)))" click 1; sleep 1
+  }
+  open_setting_entry 2
+  import -window root "$shots/options.png"
+  xwininfo -root -tree | grep -q " 590x431+" || { echo "FAIL: no options dialog"; exit 1; }
+  read -r ox oy < <(xwininfo -root -tree | awk '/ 590x431\+/ { split($NF, a, "+"); print a[2], a[3]; exit }')
+  xdotool mousemove "$((ox + 5880 / 15 + 40))" "$((oy + 5850 / 15 + 12))" click 1; sleep 0.6  # Cancel
+  xwininfo -root -tree | grep -q " 590x431+" && { echo "FAIL: the options dialog stayed open"; exit 1; }
+  open_setting_entry 1
+  import -window root "$shots/sets-editor.png"
+  [ "$(window_named Set1)" -gt 0 ] || { echo "FAIL: no sets editor"; exit 1; }
+  xdotool search --name "^Set1$" windowactivate --sync key Escape 2>/dev/null || true
+  sleep 0.6
+fi
+
 # A second copy ends at once, silently, without a window.
 start=$(date +%s)
 "$prog" >"$tmp/second.log" 2>&1 || { echo "FAIL: the second copy failed"; exit 1; }
