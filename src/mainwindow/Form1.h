@@ -133,6 +133,23 @@ class Form1 : public ui::Form {
   void UpdateUpDown();
 
   // ---- row selection and the analysts' graph ----
+  // Row k shows slot k of CurrentSetKey. A click selects the row's stock (CurrentSymbol,
+  // CurrentStockIndex), puts its cached news into the ticker and highlights the row's label;
+  // any other press but the right button's shows a border until released; the right button
+  // opens the stock menu, which acts on the stock selected when it opens. Pointing at a row
+  // or a label sets StockCaption and the tooltips. A press on a row's marker counts as one on
+  // its row. X and Y are in the row's pixels.
+  void img_Click(int Index);
+  void img_MouseDown(int Index, int Button, int Shift, int X, int Y);
+  void img_MouseUp(int Index, int Button, int Shift, int X, int Y);
+  void img_MouseMove(int Index, int Button, int Shift, int X, int Y);
+  void lbl_MouseMove(int Index, int Button, int Shift, int X, int Y);
+  // The stock menu opens: its "Update" entry names the selected stock, usable only with one.
+  void mnu_StockPop_Click();
+  // The left edge, in pixels inside its row, of the marker of an average recommendation R
+  // (1 Strong Buy .. 5 Sell) on a row W pixels wide. Not clamped: values outside 1..5 fall
+  // beside the bar.
+  static double MarkerLeft(double R, double W);
 
   // ---- current-prices rows and quotes ----
   // The quote file of the current-prices task and its backup, both full paths. Action -1

@@ -67,13 +67,13 @@ std::string SafeLinkAddress(std::string_view address) {
 }
 
 std::string ShortDate(const std::tm& t) {
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
   return buf;
 }
 
 std::string ShortTime(const std::tm& t) {
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
   return buf;
 }
@@ -137,6 +137,7 @@ std::string PageText(const ReportPage& page, const GridSource& grid, std::time_t
 
 std::string ReportPath(const ReportPage& page) {
   if (!platform::files::IsSafeFileName(page.fileName)) return {};
+  if (page.symbol && !platform::files::IsSafeFileName(*page.symbol)) return {};
   std::string folder = ProgramFolder();
   if (folder.empty()) return {};
   return platform::files::Join(platform::files::Join(folder, page.folder), page.fileName);

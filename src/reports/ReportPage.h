@@ -19,6 +19,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -79,6 +80,8 @@ struct ReportPage {
   // must be one component of a path, or nothing is written.
   std::string folder;
   std::string fileName;
+  // The symbol the name is made with, if any: it must be a path component of its own too.
+  std::optional<std::string> symbol;
   // The head, whole (title, body, table and heading), without its CR LF.
   std::string head;
   RowForm header;                   // row 0
@@ -91,14 +94,15 @@ struct ReportPage {
   bool eventsBeforeWrite = false;   // pending window messages run before the file is written
 };
 
-// The whole page text: head, rows, footer, "</BODY></HTML>", each part ended as the page
-// needs, the last line ended with CR LF. `now` dates a dated footer.
+// The whole page text: the head and CR LF; per row written its tag and cells, CR LF, "</TR>",
+// CR LF; the footer, "</BODY></HTML>" and CR LF. `now` dates a dated footer.
 std::string PageText(const ReportPage& page, const GridSource& grid, std::time_t now);
 
 // The footer alone (without "</BODY></HTML>").
 std::string FooterText(Footer kind, const std::string& word, std::time_t now);
 
-// The report file's full path; empty when the name is not one component of a path.
+// The report file's full path; empty when the name (or the symbol it is made with) is not
+// one component of a path.
 std::string ReportPath(const ReportPage& page);
 // Writes the text into the report file with one write (replacing an earlier file of that
 // name; the folder is not created), lets pending window messages run, opens the file in the

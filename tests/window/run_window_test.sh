@@ -60,19 +60,28 @@ if command -v xdotool >/dev/null 2>&1; then
     awk '/Position/ { split($2, p, ","); print p[1], p[2]; exit }')
   # Button 6 at 5640, 5520 twips, 810 x 375; its menu opens below the mouse.
   bx=$((wx + 5640 / 15 + 27)); by=$((wy + 5520 / 15 + 12))
-  open_setting_entry() {  # $1: 1 = "Stock Symbols", 2 = "Options"
-    xdotool mousemove "$bx" "$by" click 1; sleep 0.6
-    xdotool mousemove "$((bx + 30))" "$((by + 9 + 18 * ($1 - 1)))" click 1; sleep 1
+  # Waits up to 10 seconds for a command to succeed (a loaded machine is slow to draw).
+  wait_for() { for _ in $(seq 1 100); do "$@" && return 0; sleep 0.1; done; return 1; }
+  options_shown() { xwininfo -root -tree | grep -q " 590x431+"; }
+  editor_shown() { [ "$(window_named Set1)" -gt 0 ]; }
+  open_setting_entry() {  # $1: 1 = "Stock Symbols", 2 = "Options"; $2: what shows then
+    for _ in 1 2 3; do
+      xdotool mousemove "$bx" "$by" click 1; sleep 1
+      xdotool mousemove "$((bx + 30))" "$((by + 9 + 18 * ($1 - 1)))" click 1
+      wait_for "$2" && return 0
+      xdotool key Escape
+    done
+    return 1
   }
-  open_setting_entry 2
+  open_setting_entry 2 options_shown || { echo "FAIL: no options dialog"; exit 1; }
+  sleep 0.5
   import -window root "$shots/options.png"
-  xwininfo -root -tree | grep -q " 590x431+" || { echo "FAIL: no options dialog"; exit 1; }
   read -r ox oy < <(xwininfo -root -tree | awk '/ 590x431\+/ { split($NF, a, "+"); print a[2], a[3]; exit }')
-  xdotool mousemove "$((ox + 5880 / 15 + 40))" "$((oy + 5850 / 15 + 12))" click 1; sleep 0.6  # Cancel
-  xwininfo -root -tree | grep -q " 590x431+" && { echo "FAIL: the options dialog stayed open"; exit 1; }
-  open_setting_entry 1
+  xdotool mousemove "$((ox + 5880 / 15 + 40))" "$((oy + 5850 / 15 + 12))" click 1  # Cancel
+  wait_for sh -c '! xwininfo -root -tree | grep -q " 590x431+"' || { echo "FAIL: the options dialog stayed open"; exit 1; }
+  open_setting_entry 1 editor_shown || { echo "FAIL: no sets editor"; exit 1; }
+  sleep 0.5
   import -window root "$shots/sets-editor.png"
-  [ "$(window_named Set1)" -gt 0 ] || { echo "FAIL: no sets editor"; exit 1; }
   xdotool search --name "^Set1$" windowactivate --sync key Escape 2>/dev/null || true
   sleep 0.6
 fi

@@ -156,15 +156,18 @@ FltkBackend::FltkBackend() {
 FltkBackend::~FltkBackend() {
   for (auto& [id, slot] : timers_) Fl::remove_timeout(OnTimer, slot.get());
   timers_.clear();
+  deleteDoomed();
 }
 
 int FltkBackend::run() {
   for (;;) {
     forms::collect();
+    deleteDoomed();
     if (!AnyWindowShown()) break;
     Fl::wait();
   }
   forms::collect();
+  deleteDoomed();
   return 0;
 }
 
@@ -310,7 +313,7 @@ void FltkBackend::destroyForm(Form& f) {
   if (!w) return;
   w->form = nullptr;
   w->hide();
-  Fl::delete_widget(w);
+  deleteLater(w);
 }
 
 void FltkBackend::formChanged(Form& f, PropId id) {
@@ -367,7 +370,20 @@ void FltkBackend::controlDestroyed(Control& c) {
   Bind(*w, nullptr);
   DamageBehind(*w);
   if (Fl_Group* parent = w->parent()) parent->remove(w);
-  Fl::delete_widget(w);
+  deleteLater(w);
+}
+
+// Widgets are deleted by the main loop between events, never inside FLTK's own event wait:
+// deleting one moves the focus and the pointer, which raises the program's handlers, and a
+// handler that lets events run (DoEvents) must not find a deletion under way.
+void FltkBackend::deleteLater(Fl_Widget* w) { doomed_.push_back(w); }
+
+void FltkBackend::deleteDoomed() {
+  while (!doomed_.empty()) {
+    std::vector<Fl_Widget*> now;
+    now.swap(doomed_);
+    for (Fl_Widget* w : now) delete w;
+  }
 }
 
 void FltkBackend::focusChanged(Form& f, Control* c) {

@@ -17,6 +17,8 @@
 // The notification-area icon has no window of its own: the program runs without one.
 #pragma once
 
+#include <vector>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,6 +71,9 @@ class FltkBackend : public Backend {
   [[noreturn]] void endProgram(int code) override;
 
  private:
+  void deleteLater(Fl_Widget* w);
+  void deleteDoomed();
+  std::vector<Fl_Widget*> doomed_;
   struct TimerSlot;
   static void OnTimer(void* slot);
 

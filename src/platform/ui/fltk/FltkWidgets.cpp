@@ -9,6 +9,7 @@
 
 #include "platform/sys/PointerPictures.h"
 #include "platform/ui/fltk/FltkDraw.h"
+#include "platform/ui/fltk/FltkGrid.h"
 
 namespace ui::fltk {
 
@@ -872,6 +873,7 @@ Fl_Widget* MakeWidget(Control& c) {
     case Kind::Timer: return nullptr;
     case Kind::Custom:
       if (dynamic_cast<NewsTicker*>(&c)) w = new TickerWidget(r.x, r.y, r.w, r.h);
+      else if (auto* grid = dynamic_cast<Grid*>(&c)) w = MakeGridWidget(*grid, r);
       // The tray icon shows no widget: the program runs without a notification area.
       break;
   }
