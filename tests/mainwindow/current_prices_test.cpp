@@ -1,20 +1,16 @@
 // The current-prices task (update task 1) against a small quote site whose pages the tests
 // shape, and the current-prices rows of the main window drawn from stored quotes; with the
 // number conversions and patterns they use.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 
+#include "LoopbackServer.h"
 #include "ProgramFixture.h"
 #include "SampleSiteProcess.h"
 #include "mainwindow/Form1.h"
@@ -157,65 +153,27 @@ std::string PageOf(const Quote& q) {
 // standard quote for a symbol not set), and records the addresses asked for.
 class QuoteSite {
  public:
-  QuoteSite() {
-    server_.Get("[\\s\\S]*", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      targets_.push_back(req.target);
-      auto it = quotes_.find(req.get_param_value("symbols"));
-      Quote q = it == quotes_.end() ? Quote{} : it->second;
-      if (req.path != "/quote/fq/quotecom/quote" || q.kind == Quote::HttpError) {
-        res.status = 500;
-        res.set_content("<html><body><table><tr><td>trouble</td></tr></table></body></html>", "text/html");
-        return;
-      }
-      res.set_content(PageOf(q), "text/html");
-    });
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
-  }
-  ~QuoteSite() {
-    server_.stop();
-    thread_.join();
-  }
   void set(const std::string& symbol, Quote q) {
     std::lock_guard<std::mutex> lock(mutex_);
     quotes_[symbol] = std::move(q);
   }
-  std::vector<std::string> targets() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return targets_;
-  }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::vector<std::string> targets() { return server_.targets(); }
+  std::string root() const { return server_.root(); }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
   std::mutex mutex_;
-  std::vector<std::string> targets_;
   std::map<std::string, Quote> quotes_;
-  int port_ = 0;
-};
-
-// A port where every connection is refused.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 && getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
-  }
-  ~RefusingPort() { close(fd_); }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
+  LoopbackServer server_{[this](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = quotes_.find(req.get_param_value("symbols"));
+    Quote q = it == quotes_.end() ? Quote{} : it->second;
+    if (req.path != "/quote/fq/quotecom/quote" || q.kind == Quote::HttpError) {
+      res.status = 500;
+      res.set_content("<html><body><table><tr><td>trouble</td></tr></table></body></html>", "text/html");
+      return;
+    }
+    res.set_content(PageOf(q), "text/html");
+  }};  // last: stopped before the quotes go
 };
 
 std::string Target(const std::string& encodedSymbol) { return "/quote/fq/quotecom/quote?symbols=" + encodedSymbol; }

@@ -2,12 +2,8 @@
 // pages served here, and the sample site's), the temporary page files, what a failing stock
 // does to the others, Stop; reading a news file into the ticker, the story links, the click on
 // a ticker item and the ticker text that a row click sets.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +12,8 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <thread>
 
+#include "LoopbackServer.h"
 #include "ProgramFixture.h"
 #include "SampleSiteProcess.h"
 #include "mainwindow/Form1.h"
@@ -74,66 +70,27 @@ class NewsSite {
     int status = 200;
     std::string body;
   };
-  NewsSite() {
-    server_.Get("[\\s\\S]*", [this](const httplib::Request& req, httplib::Response& res) {
-      std::string S = req.has_param("s") ? req.get_param_value("s") : "";
-      Answer a{200, StandardPage(S)};
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        targets_.push_back(req.target);
-        auto it = answers_.find(S);
-        if (it != answers_.end()) a = it->second;
-      }
-      res.status = a.status;
-      res.set_content(a.body, "text/html");
-    });
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
-  }
-  ~NewsSite() {
-    server_.stop();
-    thread_.join();
-  }
   void serve(const std::string& S, Answer a) {
     std::lock_guard<std::mutex> lock(mutex_);
     answers_[S] = std::move(a);
   }
-  std::vector<std::string> targets() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return targets_;
-  }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::vector<std::string> targets() { return server_.targets(); }
+  std::string root() const { return server_.root(); }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
   std::mutex mutex_;
   std::map<std::string, Answer> answers_;
-  std::vector<std::string> targets_;
-  int port_ = 0;
-};
-
-// A port of this machine where every connection is refused.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
-  }
-  ~RefusingPort() { close(fd_); }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
+  LoopbackServer server_{[this](const httplib::Request& req, httplib::Response& res) {
+    std::string S = req.has_param("s") ? req.get_param_value("s") : "";
+    Answer a{200, StandardPage(S)};
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = answers_.find(S);
+      if (it != answers_.end()) a = it->second;
+    }
+    res.status = a.status;
+    res.set_content(a.body, "text/html");
+  }};  // last: stopped before the answers go
 };
 
 // ---- fixture -----------------------------------------------------------------------------------

@@ -2,12 +2,8 @@
 // analysts' report page (small pages served here, and the sample site's), what a failing page
 // does to the other stocks, the page file Rec.Sh, the rows of the set shown drawn as the task
 // passes them, and Stop.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -16,8 +12,8 @@
 #include <mutex>
 #include <optional>
 #include <regex>
-#include <thread>
 
+#include "LoopbackServer.h"
 #include "ProgramFixture.h"
 #include "SampleSiteProcess.h"
 #include "mainwindow/Form1.h"
@@ -60,74 +56,36 @@ class AnalystsSite {
     int status = 200;
     std::string body;
   };
-  explicit AnalystsSite(std::string recFile) : recFile_(std::move(recFile)) {
-    server_.Get("[\\s\\S]*", [this](const httplib::Request& req, httplib::Response& res) {
-      const auto q = req.target.find('?');
-      const std::string S = q == std::string::npos ? "" : Decoded(req.target.substr(q + 1));
-      Answer a{200, ReportPage("3.00")};
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        targets_.push_back(req.target);
-        pageThere_.push_back(fs::exists(recFile_));
-        auto it = answers_.find(S);
-        if (it != answers_.end()) a = it->second;
-      }
-      res.status = a.status;
-      res.set_content(a.body, "text/html");
-    });
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
-  }
-  ~AnalystsSite() {
-    server_.stop();
-    thread_.join();
-  }
+  explicit AnalystsSite(std::string recFile) : recFile_(std::move(recFile)) {}
   void serve(const std::string& S, Answer a) {
     std::lock_guard<std::mutex> lock(mutex_);
     answers_[S] = std::move(a);
   }
-  std::vector<std::string> targets() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return targets_;
-  }
+  std::vector<std::string> targets() { return server_.targets(); }
   std::vector<bool> pageThere() {
     std::lock_guard<std::mutex> lock(mutex_);
     return pageThere_;
   }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string root() const { return server_.root(); }
 
  private:
   std::string recFile_;
-  httplib::Server server_;
-  std::thread thread_;
   std::mutex mutex_;
   std::map<std::string, Answer> answers_;
-  std::vector<std::string> targets_;
   std::vector<bool> pageThere_;
-  int port_ = 0;
-};
-
-// A port of this machine where every connection is refused.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
-  }
-  ~RefusingPort() { close(fd_); }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
+  LoopbackServer server_{[this](const httplib::Request& req, httplib::Response& res) {
+    const auto q = req.target.find('?');
+    const std::string S = q == std::string::npos ? "" : Decoded(req.target.substr(q + 1));
+    Answer a{200, ReportPage("3.00")};
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pageThere_.push_back(fs::exists(recFile_));
+      auto it = answers_.find(S);
+      if (it != answers_.end()) a = it->second;
+    }
+    res.status = a.status;
+    res.set_content(a.body, "text/html");
+  }};  // last: stopped before the state it reads goes
 };
 
 std::string Target(const std::string& S) { return "/analysts/cgi-bin/ShowFreeCompRep?" + S; }

@@ -1,17 +1,14 @@
 // The screener's download-and-report road: the asynchronous and the synchronous fetch of the
 // basic-screen page into basic.htm, and the report Screen.htm made from its third table.
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
-#include <thread>
 
+#include "LoopbackServer.h"
 #include "ProgramFixture.h"
 #include "SampleSiteProcess.h"
 #include "mainwindow/Form1.h"
@@ -26,61 +23,23 @@ namespace {
 // Answers every GET with the body and status set for it; records the targets asked for.
 class TestSite {
  public:
-  TestSite() {
-    server_.Get("[\\s\\S]*", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      targets_.push_back(req.target);
-      res.status = status_;
-      res.set_content(body_, "text/html");
-    });
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
-  }
-  ~TestSite() {
-    server_.stop();
-    thread_.join();
-  }
   void answer(std::string body, int status = 200) {
     std::lock_guard<std::mutex> lock(mutex_);
     body_ = std::move(body);
     status_ = status;
   }
-  std::vector<std::string> targets() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return targets_;
-  }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::vector<std::string> targets() { return server_.targets(); }
+  std::string root() const { return server_.root(); }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
   std::mutex mutex_;
-  std::vector<std::string> targets_;
   std::string body_;
   int status_ = 200;
-  int port_ = 0;
-};
-
-// A port where nothing listens: every connection to it is refused.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 && getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
-  }
-  ~RefusingPort() { close(fd_); }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
+  LoopbackServer server_{[this](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    res.status = status_;
+    res.set_content(body_, "text/html");
+  }};  // last: stopped before the answer goes
 };
 
 std::optional<std::string> Read(const std::string& path) {

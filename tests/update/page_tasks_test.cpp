@@ -1,20 +1,15 @@
 // The page download tasks (3 to 20) against the sample site, and against a small recording
 // server where the addresses asked for matter: the files they keep, the captions they show,
 // what a short page, an HTTP error, a broken transfer, an unfit symbol and Stop do.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 
+#include "LoopbackServer.h"
 #include "ProgramFixture.h"
 #include "SampleSiteProcess.h"
 #include "mainwindow/Form1.h"
@@ -27,61 +22,14 @@ namespace {
 
 // Every GET answered with a page of 1500 bytes that names the address asked for; the
 // addresses are recorded before the answer leaves.
-class RecordingSite {
+class RecordingSite : public LoopbackServer {
  public:
-  RecordingSite() {
-    server_.Get("[\\s\\S]*", [this](const httplib::Request& req, httplib::Response& res) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        targets_.push_back(req.target);
-      }
-      std::string page = "<html><body><p>" + req.target + "</p>";
-      page.resize(1500, ' ');
-      res.set_content(page, "text/html");
-    });
-    server_.set_keep_alive_max_count(1);  // no connection left waiting when the test ends
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // Stop only works on a server that runs; the wait ends as soon as it does.
-    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
-  }
-  ~RecordingSite() {
-    server_.stop();
-    thread_.join();
-  }
-  std::vector<std::string> targets() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return targets_;
-  }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::vector<std::string> targets_;
-  int port_ = 0;
-};
-
-// A port of this machine where nothing listens: bound, never listening, so every
-// connection to it is refused.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 && getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
-  }
-  ~RefusingPort() { close(fd_); }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
+  RecordingSite()
+      : LoopbackServer([](const httplib::Request& req, httplib::Response& res) {
+          std::string page = "<html><body><p>" + req.target + "</p>";
+          page.resize(1500, ' ');
+          res.set_content(page, "text/html");
+        }) {}
 };
 
 // The tasks as the sample site's default paths name their pages. In `path`, {q} stands for
