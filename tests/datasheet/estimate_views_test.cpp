@@ -129,7 +129,9 @@ TEST_F(EstimateViews, GrowthAndHistoryShowEveryRecord) {
     EXPECT_EQ(row(0), c.titles);
     EXPECT_EQ(g.TextMatrix(2, 0), "v00");
     EXPECT_EQ(g.TextMatrix(c.rows - 1, 1), "v" + std::to_string(c.rows - 3) + "1");
-    if (c.cols == 8) EXPECT_EQ(g.TextMatrix(2, 7), "");  // the extra field has its column, no cells
+    if (c.cols == 8) {
+      EXPECT_EQ(g.TextMatrix(2, 7), "");  // the extra field has its column, no cells
+    }
     EXPECT_EQ(g.RowHeight(1), 0);
     EXPECT_EQ(g.RowHeight(2), c.height);
     EXPECT_TRUE(format(2, 0).bold);

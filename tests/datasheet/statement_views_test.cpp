@@ -257,7 +257,9 @@ TEST_F(StatementViewsOnTheSampleSite, ShowTheStatementsAsTheSiteGivesThem) {
       if (*t.rows[p][1] == "i") {
         ++sections;
         EXPECT_EQ(g.TextMatrix(r, 1), "");
-        if (hist == 2) EXPECT_TRUE(Bold(g, int(p))) << "row " << p;
+        if (hist == 2) {
+          EXPECT_TRUE(Bold(g, int(p))) << "row " << p;
+        }
       } else {
         EXPECT_EQ(g.TextMatrix(r, 1), *t.rows[p][1]);
       }
