@@ -104,7 +104,9 @@ TEST_F(StatementViews, IncomeStatementMarksItsFixedRows) {
   const std::set<int> totals = {4, 6, 9, 14, 16, 20, 22, 24}, headings = {17, 21};
   for (int r = 0; r < g.Rows; ++r) {
     EXPECT_EQ(Bold(g, r), totals.count(r) == 1) << "row " << r;
-    if (totals.count(r)) EXPECT_EQ(g.RowHeight(r), 300) << "row " << r;
+    if (totals.count(r)) {
+      EXPECT_EQ(g.RowHeight(r), 300) << "row " << r;
+    }
     EXPECT_EQ(HeadingLook(g, r, ui::RGB(255, 255, 192)), headings.count(r) == 1) << "row " << r;
   }
   EXPECT_EQ(g.RowHeight(17), 2 * ui::Grid::DefaultRowHeight);
