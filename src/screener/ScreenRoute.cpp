@@ -9,6 +9,7 @@
 #include "mainwindow/ProgramFolder.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Shell.h"
+#include "reports/ReportPage.h"
 #include "screener/Scr.h"
 #include "settings/ProductInfo.h"
 #include "update/HtmlTableImport.h"
@@ -29,22 +30,6 @@ void AppendLine(const std::string& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
   out.write(text.data(), std::streamsize(text.size()));
   out.write(CRLF, 2);
-}
-
-// A text of the page as the browser shows it: HTML's markup characters as references.
-std::string Html(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // A link address from the downloaded page goes into the report only when it is an absolute
@@ -69,7 +54,7 @@ std::string LinkAddress(const std::string& cell) {
 }
 
 std::string Footer() {
-  std::string home = Html(MakerHomePage());
+  std::string home = reports::HtmlText(MakerHomePage());
   std::string quoted;
   for (char c : home) quoted += c == '\'' ? std::string("&#39;") : std::string(1, c);
   return "</TABLE><p><hr><CENTER><TABLE WIDTH=100% BORDER=0 CELLSPACING=2 CELLPADDING=0><TR><TD WIDTH=100%>"
@@ -82,13 +67,13 @@ std::string RecordCells(const platform::Rows& rows, int r) {
   try {
     std::string cells;
     std::string company = CellText(rows.at(0, r));
-    cells += "<TD ALIGN=LEFT nowrap><A HREF=\"" + Html(SafeLink(LinkAddress(company))) + "\">&nbsp;" +
-             Html(SplitLinkCell(company).text) + "&nbsp;</a></TD>";
-    cells += "<TD ALIGN=LEFT nowrap>&nbsp;&nbsp;" + Html(SplitLinkCell(CellText(rows.at(1, r))).text) + "&nbsp;</TD>";
-    cells += "<TD ALIGN=LEFT nowrap>&nbsp;&nbsp;" + Html(CellText(rows.at(2, r))) + "&nbsp;</TD>";
+    cells += "<TD ALIGN=LEFT nowrap><A HREF=\"" + reports::HtmlText(SafeLink(LinkAddress(company))) + "\">&nbsp;" +
+             reports::HtmlText(SplitLinkCell(company).text) + "&nbsp;</a></TD>";
+    cells += "<TD ALIGN=LEFT nowrap>&nbsp;&nbsp;" + reports::HtmlText(SplitLinkCell(CellText(rows.at(1, r))).text) + "&nbsp;</TD>";
+    cells += "<TD ALIGN=LEFT nowrap>&nbsp;&nbsp;" + reports::HtmlText(CellText(rows.at(2, r))) + "&nbsp;</TD>";
     for (int c = 3; c <= 8; ++c)
-      cells += "<TD ALIGN=RIGHT nowrap>&nbsp;&nbsp;" + Html(CellText(rows.at(c, r))) + "&nbsp;</TD>";
-    cells += "<TD ALIGN=CENTER nowrap>&nbsp;&nbsp;" + Html(CellText(rows.at(9, r))) + "&nbsp;</TD>";
+      cells += "<TD ALIGN=RIGHT nowrap>&nbsp;&nbsp;" + reports::HtmlText(CellText(rows.at(c, r))) + "&nbsp;</TD>";
+    cells += "<TD ALIGN=CENTER nowrap>&nbsp;&nbsp;" + reports::HtmlText(CellText(rows.at(9, r))) + "&nbsp;</TD>";
     return cells;
   } catch (const platform::DaoError&) {
     return {};
@@ -188,7 +173,7 @@ void Scr::ScreenHtml() {
   page += "<tr bgcolor=Turquoise nowrap>";
   for (int c = 0; c < fields; ++c) {
     try {
-      page += "<th>&nbsp;" + Html(Underscores(rs.SourceField(c))) + "&nbsp;</th>";
+      page += "<th>&nbsp;" + reports::HtmlText(Underscores(rs.SourceField(c))) + "&nbsp;</th>";
     } catch (const platform::DaoError&) {
     }
   }

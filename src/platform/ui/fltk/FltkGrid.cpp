@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/fltk/FltkDraw.h"
+#include "platform/ui/fltk/FltkSupport.h"
 #include "platform/ui/fltk/FltkWidgets.h"
 
 namespace ui::fltk {
@@ -21,31 +22,6 @@ constexpr int BarSize = 16;    // the scroll bars' thickness
 constexpr int MinThumb = 12;
 constexpr int TextPad = 3;     // room between a cell's edge and its text
 constexpr int WheelRows = 3;
-
-int Buttons() {
-  int s = Fl::event_state(), b = 0;
-  if (s & FL_BUTTON1) b |= LeftButton;
-  if (s & FL_BUTTON3) b |= RightButton;
-  if (s & FL_BUTTON2) b |= MiddleButton;
-  return b;
-}
-
-int PressedButton() {
-  switch (Fl::event_button()) {
-    case FL_LEFT_MOUSE: return LeftButton;
-    case FL_RIGHT_MOUSE: return RightButton;
-    case FL_MIDDLE_MOUSE: return MiddleButton;
-    default: return 0;
-  }
-}
-
-int Shift() {
-  int s = Fl::event_state(), m = 0;
-  if (s & FL_SHIFT) m |= ShiftMask;
-  if (s & FL_CTRL) m |= CtrlMask;
-  if (s & FL_ALT) m |= AltMask;
-  return m;
-}
 
 bool LooksNumeric(const std::string& s) {
   bool digit = false;
@@ -355,10 +331,10 @@ int GridWidget::handle(int e) {
   switch (e) {
     case FL_ENTER:
       PointAt(this);
-      g->MoveMouse(Buttons(), Shift(), twipsX(), twipsY());
+      g->MoveMouse(HeldButtons(), ShiftState(), twipsX(), twipsY());
       return 1;
     case FL_MOVE:
-      if (!inVBar() && !inHBar()) g->MoveMouse(Buttons(), Shift(), twipsX(), twipsY());
+      if (!inVBar() && !inHBar()) g->MoveMouse(HeldButtons(), ShiftState(), twipsX(), twipsY());
       return 1;
     case FL_LEAVE:
       return 1;
@@ -392,8 +368,8 @@ int GridWidget::handle(int e) {
       }
       inCells_ = true;
       int button = PressedButton();
-      if (button == LeftButton && Fl::event_clicks() > 0) g->DoubleClick(Shift(), twipsX(), twipsY());
-      else g->Press(button, Shift(), twipsX(), twipsY());
+      if (button == LeftButton && Fl::event_clicks() > 0) g->DoubleClick(ShiftState(), twipsX(), twipsY());
+      else g->Press(button, ShiftState(), twipsX(), twipsY());
       return 1;
     }
     case FL_DRAG:
@@ -413,7 +389,7 @@ int GridWidget::handle(int e) {
         return 1;
       }
       if (!inCells_) return 1;
-      g->MoveMouse(Buttons(), Shift(), twipsX(), twipsY());
+      g->MoveMouse(HeldButtons(), ShiftState(), twipsX(), twipsY());
       if (ControlOf(this) && g->dragging()) SetWindowPointer(window(), MousePointer(5));
       return 1;
     case FL_RELEASE: {
@@ -424,7 +400,7 @@ int GridWidget::handle(int e) {
       if (!inCells_) return 1;
       inCells_ = false;
       bool wasDragging = g->dragging();
-      g->Release(PressedButton(), Shift(), twipsX(), twipsY(), Fl::event_inside(this) != 0);
+      g->Release(PressedButton(), ShiftState(), twipsX(), twipsY(), Fl::event_inside(this) != 0);
       if (wasDragging && ControlOf(this)) PointAt(this);
       return 1;
     }

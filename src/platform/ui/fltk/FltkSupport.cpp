@@ -290,4 +290,32 @@ Fl_RGB_Image* RgbPicture(const std::string& path) {
   return dynamic_cast<Fl_RGB_Image*>(img);
 }
 
+// ---- the mouse and keys of the event being handled, in the model's terms ----
+
+int PressedButton() {
+  switch (Fl::event_button()) {
+    case FL_LEFT_MOUSE: return LeftButton;
+    case FL_RIGHT_MOUSE: return RightButton;
+    case FL_MIDDLE_MOUSE: return MiddleButton;
+    default: return 0;
+  }
+}
+
+int HeldButtons() {
+  int s = Fl::event_state(), b = 0;
+  if (s & FL_BUTTON1) b |= LeftButton;
+  if (s & FL_BUTTON3) b |= RightButton;
+  if (s & FL_BUTTON2) b |= MiddleButton;
+  return b;
+}
+
+int ShiftState() {
+  int s = Fl::event_state(), m = 0;
+  if (s & FL_SHIFT) m |= ShiftMask;
+  if (s & FL_CTRL) m |= CtrlMask;
+  if (s & FL_ALT) m |= AltMask;
+  return m;
+}
+
+
 }  // namespace ui::fltk

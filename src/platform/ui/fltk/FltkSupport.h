@@ -57,4 +57,10 @@ Fl_Image* ScaledPicture(const std::string& path, int w, int h);
 // The picture when it has the colour channels a window icon or pointer needs.
 Fl_RGB_Image* RgbPicture(const std::string& path);
 
+// The mouse button of the event (LeftButton, RightButton, MiddleButton), the buttons held,
+// and the Shift, Ctrl and Alt keys held, as the model's event handlers take them.
+int PressedButton();
+int HeldButtons();
+int ShiftState();
+
 }  // namespace ui::fltk

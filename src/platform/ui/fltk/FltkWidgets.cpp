@@ -15,31 +15,6 @@ namespace ui::fltk {
 
 namespace {
 
-int PressedButton() {
-  switch (Fl::event_button()) {
-    case FL_LEFT_MOUSE: return LeftButton;
-    case FL_RIGHT_MOUSE: return RightButton;
-    case FL_MIDDLE_MOUSE: return MiddleButton;
-    default: return 0;
-  }
-}
-
-int HeldButtons() {
-  int s = Fl::event_state(), b = 0;
-  if (s & FL_BUTTON1) b |= LeftButton;
-  if (s & FL_BUTTON3) b |= RightButton;
-  if (s & FL_BUTTON2) b |= MiddleButton;
-  return b;
-}
-
-int ShiftState() {
-  int s = Fl::event_state(), m = 0;
-  if (s & FL_SHIFT) m |= ShiftMask;
-  if (s & FL_CTRL) m |= CtrlMask;
-  if (s & FL_ALT) m |= AltMask;
-  return m;
-}
-
 // Twips per pixel of the control's own coordinates.
 int ScaleOf(const Control& c) {
   if (c.kind() == Kind::PictureBox && static_cast<const PictureBox&>(c).PixelScale) return 1;
