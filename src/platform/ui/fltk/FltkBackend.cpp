@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ui/fltk/FltkDialogs.h"
+#include "platform/ui/fltk/FltkProbe.h"
 #include "platform/ui/fltk/FltkSupport.h"
 #include "platform/ui/fltk/FltkWidgets.h"
 #include "platform/ui/fltk/FltkX11.h"
@@ -151,6 +152,7 @@ FltkBackend::FltkBackend() {
   Fl_Window::default_xclass("pellandor");
   fl_register_images();
   RegisterLabelTypes();
+  InstallProbe();
 }
 
 FltkBackend::~FltkBackend() {

@@ -1,0 +1,187 @@
+#include "platform/ui/fltk/FltkProbe.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Browser_.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Menu_Window.H>
+#include <FL/Fl_Window.H>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "platform/ui/Grid.h"
+#include "platform/ui/fltk/FltkWidgets.h"
+
+namespace ui::fltk {
+
+namespace {
+
+volatile std::sig_atomic_t g_requested = 0;
+std::string g_path;
+
+void OnSignal(int) { g_requested = 1; }
+
+// Tabs and line ends inside a text would break the lines apart.
+std::string Clean(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    if (ch == '\t') out += "\\t";
+    else if (ch == '\n') out += "\\n";
+    else if (ch == '\r') out += "\\r";
+    else out += ch;
+  }
+  return out;
+}
+
+std::string NameOf(const Control& c) {
+  std::string n = c.name();
+  if (c.index() >= 0) n += "(" + std::to_string(c.index()) + ")";
+  return n;
+}
+
+const char* KindName(Kind k) {
+  switch (k) {
+    case Kind::Label: return "Label";
+    case Kind::TextBox: return "TextBox";
+    case Kind::ListBox: return "ListBox";
+    case Kind::ComboBox: return "ComboBox";
+    case Kind::CheckBox: return "CheckBox";
+    case Kind::OptionButton: return "OptionButton";
+    case Kind::CommandButton: return "CommandButton";
+    case Kind::Frame: return "Frame";
+    case Kind::PictureBox: return "PictureBox";
+    case Kind::Image: return "Image";
+    case Kind::Line: return "Line";
+    case Kind::Shape: return "Shape";
+    case Kind::Timer: return "Timer";
+    case Kind::Custom: return "Custom";
+  }
+  return "?";
+}
+
+// What the widget shows as its text.
+std::string TextOf(Fl_Widget* w, Control* c) {
+  if (auto* in = dynamic_cast<Fl_Input_*>(w)) return in->value() ? in->value() : "";
+  if (auto* ch = dynamic_cast<Fl_Choice*>(w)) {
+    const Fl_Menu_Item* m = ch->mvalue();
+    return m && m->label() ? m->label() : "";
+  }
+  if (auto* b = dynamic_cast<Fl_Browser_*>(w)) {
+    (void)b;
+    if (auto* lc = dynamic_cast<ListControl*>(c)) {
+      std::string s;
+      for (int i = 0; i < lc->ListCount(); ++i) s += (i ? "|" : "") + lc->List(i);
+      return s;
+    }
+  }
+  if (auto* t = dynamic_cast<NewsTicker*>(c)) return t->Text.get();
+  if (auto* l = dynamic_cast<Label*>(c)) return l->Caption.get();  // drawn by the widget itself
+  if (auto* f = dynamic_cast<Frame*>(c)) return f->Caption.get();
+  return w->label() ? w->label() : "";
+}
+
+void Line(std::ostringstream& o, std::initializer_list<std::string> fields) {
+  bool first = true;
+  for (const std::string& f : fields) {
+    if (!first) o << '\t';
+    o << f;
+    first = false;
+  }
+  o << '\n';
+}
+
+std::string S(int v) { return std::to_string(v); }
+
+void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& formName) {
+  if (!w->visible()) return;
+  Control* c = ControlOf(w);
+  Fl_Window* top = w->top_window();
+  int X = w->x() + (top ? top->x_root() : 0), Y = w->y() + (top ? top->y_root() : 0);
+  if (w->as_window() && w->as_window() != top) X = w->as_window()->x_root(), Y = w->as_window()->y_root();
+  std::string flags;
+  flags += w->active_r() ? 'a' : '-';
+  flags += Fl::focus() == w ? 'f' : '-';
+  std::string name = c ? NameOf(*c) : std::string("-");
+  std::string kind = c ? KindName(c->kind()) : "fltk";
+  std::string extra;
+  if (auto* b = dynamic_cast<Fl_Button*>(w)) extra = S(b->value());
+  if (auto* lc = dynamic_cast<ListControl*>(c)) extra = S(lc->ListIndex);
+  if (auto* hb = dynamic_cast<Fl_Hold_Browser*>(w)) extra += "@top=" + S(hb->topline());
+  Line(o, {"C", formName, name, kind, S(X), S(Y), S(w->w()), S(w->h()), flags, extra, Clean(TextOf(w, c))});
+  if (auto* p = dynamic_cast<PictureBox*>(c))
+    for (const DrawItem& d : p->displayList())
+      if (d.type == DrawItem::Type::Text)
+        Line(o, {"D", formName, name, S(d.x), S(d.y), S(int(d.color)), Clean(d.text)});
+  if (auto* g = dynamic_cast<Grid*>(c)) {
+    Line(o, {"G", formName, name, "size", S(g->Rows), S(g->Cols), "top", S(g->TopRow)});
+    int rows = std::min<int>(g->Rows, 400), cols = std::min<int>(g->Cols, 60);
+    for (int r = 0; r < rows; ++r) {
+      std::string row;
+      for (int k = 0; k < cols; ++k) row += (k ? "|" : "") + Clean(static_cast<const Grid&>(*g).TextMatrix(r, k));
+      Line(o, {"R", formName, name, S(r), row});
+    }
+  }
+  if (Fl_Group* grp = w->as_group())
+    for (int i = 0; i < grp->children(); ++i) DescribeWidget(o, grp->child(i), formName);
+}
+
+void Write() {
+  std::string text = DescribeWindows();
+  std::string tmp = g_path + ".tmp";
+  if (FILE* f = std::fopen(tmp.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::rename(tmp.c_str(), g_path.c_str());
+  }
+}
+
+void Poll(void*) {
+  if (g_requested) {
+    g_requested = 0;
+    Write();
+  }
+  Fl::repeat_timeout(0.05, Poll);
+}
+
+}  // namespace
+
+std::string DescribeWindows() {
+  std::ostringstream o;
+  Fl_Window* focusWin = Fl::focus() ? Fl::focus()->top_window() : nullptr;
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    if (w->tooltip_window()) continue;
+    auto* fw = dynamic_cast<FormWindow*>(w);
+    std::string formName = fw && fw->form ? fw->form->name() : (w->menu_window() ? "menu" : "-");
+    std::string flags;
+    flags += w->modal() ? 'm' : '-';
+    flags += w == focusWin ? 'f' : '-';
+    flags += w->shown() && w->visible() ? 'v' : '-';
+    Line(o, {"W", formName, S(w->x_root()), S(w->y_root()), S(w->w()), S(w->h()), flags,
+             Clean(w->label() ? w->label() : "")});
+    for (int i = 0; i < w->children(); ++i) DescribeWidget(o, w->child(i), formName);
+  }
+  o << "END\n";
+  return o.str();
+}
+
+void InstallProbe() {
+  const char* path = std::getenv("PELLANDOR_PROBE");
+  if (!path || !*path) return;
+  g_path = path;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &sa, nullptr);
+  Fl::add_timeout(0.05, Poll);
+}
+
+}  // namespace ui::fltk

@@ -1,0 +1,247 @@
+# The journeys' common ground: sourced by every journey test (bash). It gives the program a
+# fresh user (home, settings, program folder), a virtual display with a window manager, the
+# sample site on a free port, and a recording stand-in for the browser and mail opener first
+# on PATH; it starts the real program and reads what its windows show.
+#
+# A journey acts only as a person does, through real X input (xdotool: pointer, keys, wheel),
+# and checks what a person would see: windows and their captions and sizes, the texts of
+# controls, what was drawn, colours on screen, files written, addresses handed to the opener.
+#
+# What the windows show comes from the program's probe: with PELLANDOR_PROBE set, SIGUSR1
+# makes it write its shown windows and controls to that file, one tab-separated line each:
+#   W  form  x  y  w  h  flags(modal,focus,visible)  caption
+#   C  form  control  kind  x  y  w  h  flags(active,focus)  value  text
+#   D  form  control  x  y  colour  text            (text drawn on a picture box)
+#   G  form  control  size  rows  cols  top  toprow (a grid), then
+#   R  form  control  row  cell|cell|...
+# x and y are on the screen, in pixels. Forms and controls are named as in the program
+# ("Form1", "Command1(2)").
+#
+# Use:
+#   source "$(dirname "$0")/journey.sh"
+#   journey_begin "$@"          # args: program binary, sample-site binary, screenshot folder
+#   app_start                    # waits for the main window
+#   step "opens the options dialog" open_options
+#   ...
+#   journey_end                  # prints the tally; exit code 1 when a step failed
+
+set -uo pipefail
+
+J_PROG=""; J_SITE=""; J_SHOTS=""; J_TMP=""; J_APP=""; J_XVFB=""; J_WM=""; J_SITEPID=""
+J_PASSED=0; J_FAILED=0; J_NAME=${J_NAME:-journey}
+MAIN_CAPTION="Pellandor 3.3"
+
+journey_cleanup() {
+  [ -n "$J_APP" ] && kill "$J_APP" 2>/dev/null
+  [ -n "$J_SITEPID" ] && kill "$J_SITEPID" 2>/dev/null
+  [ -n "$J_WM" ] && kill "$J_WM" 2>/dev/null
+  for p in ${J_EXTRA_PIDS:-}; do kill "$p" 2>/dev/null; done
+  [ -n "$J_XVFB" ] && kill "$J_XVFB" 2>/dev/null
+  wait 2>/dev/null
+  [ -n "$J_TMP" ] && [ -z "${JOURNEY_KEEP:-}" ] && rm -rf "$J_TMP"
+}
+
+# Starts the display, the window manager (unless J_NO_WM=1) and the sample site (with
+# J_SITE_ARGS), and makes the fresh user. Does not start the program.
+journey_begin() {
+  J_PROG=$1; J_SITE=$2; J_SHOTS=${3:-screenshots}/$J_NAME
+  mkdir -p "$J_SHOTS"
+  J_TMP=$(mktemp -d /tmp/journey.XXXXXX)
+  trap journey_cleanup EXIT
+  export HOME=$J_TMP/home XDG_CONFIG_HOME=$J_TMP/config XDG_DATA_HOME=$J_TMP/data
+  export XDG_RUNTIME_DIR=$J_TMP/run XDG_CACHE_HOME=$J_TMP/cache
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export PELLANDOR_PROGRAM_FOLDER=$J_TMP/program
+  mkdir -p "$PELLANDOR_PROGRAM_FOLDER"
+  export PELLANDOR_PROBE=$J_TMP/probe.txt
+  PROGRAM_FOLDER=$PELLANDOR_PROGRAM_FOLDER
+
+  # The browser and mail opener: records its arguments, one call a line, tab between them.
+  OPENED=$J_TMP/opened.log
+  : >"$OPENED"
+  mkdir -p "$J_TMP/bin"
+  cat >"$J_TMP/bin/xdg-open" <<REC
+#!/bin/sh
+first=1; line=""
+for a in "\$@"; do if [ \$first = 1 ]; then line="\$a"; first=0; else line="\$line	\$a"; fi; done
+printf '%s\n' "\$line" >>"$OPENED"
+REC
+  chmod +x "$J_TMP/bin/xdg-open"
+  export PATH=$J_TMP/bin:$PATH
+
+  # The display: Xvfb picks a free number itself.
+  Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$J_TMP/display" 2>"$J_TMP/xvfb.log" &
+  J_XVFB=$!
+  local n=""
+  for _ in $(seq 1 100); do n=$(head -n1 "$J_TMP/display" 2>/dev/null); [ -n "$n" ] && break; sleep 0.1; done
+  [ -n "$n" ] || { echo "FAIL: Xvfb did not start"; cat "$J_TMP/xvfb.log"; exit 1; }
+  export DISPLAY=:$n
+  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  if [ "${J_NO_WM:-0}" != 1 ] && command -v openbox >/dev/null; then
+    openbox --sm-disable >"$J_TMP/wm.log" 2>&1 &
+    J_WM=$!
+    for _ in $(seq 1 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  fi
+
+  # The sample site.
+  "$J_SITE" --port 0 --port-file "$J_TMP/site.port" --quiet ${J_SITE_ARGS:-} >"$J_TMP/site.log" 2>&1 &
+  J_SITEPID=$!
+  for _ in $(seq 1 100); do [ -s "$J_TMP/site.port" ] && break; sleep 0.05; done
+  SITE_PORT=$(cat "$J_TMP/site.port" 2>/dev/null)
+  [ -n "$SITE_PORT" ] || { echo "FAIL: the sample site did not start"; cat "$J_TMP/site.log"; exit 1; }
+  export PELLANDOR_SITE_ROOT="http://127.0.0.1:$SITE_PORT"
+  SITE_LOG=$J_TMP/site.log
+}
+
+# Starts the program and waits for its main window (the splash stands first).
+app_start() {
+  "$J_PROG" >>"$J_TMP/app.log" 2>&1 &
+  J_APP=$!
+  wait_for 30 window_shown "$MAIN_CAPTION" || { echo "FAIL: no main window"; cat "$J_TMP/app.log"; return 1; }
+  sleep 0.3
+}
+
+# Ends the program through the window manager's close of its main window and waits for it.
+app_stop() {
+  [ -n "$J_APP" ] || return 0
+  if kill -0 "$J_APP" 2>/dev/null; then
+    kill "$J_APP" 2>/dev/null
+    for _ in $(seq 1 50); do kill -0 "$J_APP" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$J_APP" 2>/dev/null
+  fi
+  wait "$J_APP" 2>/dev/null
+  J_APP=""
+}
+
+app_running() { [ -n "$J_APP" ] && kill -0 "$J_APP" 2>/dev/null; }
+
+# ---- what the windows show ----
+
+PROBE_TEXT=""
+# Reads the windows now (into PROBE_TEXT and the file $J_TMP/probe.txt).
+probe() {
+  rm -f "$PELLANDOR_PROBE"
+  app_running || { PROBE_TEXT=""; return 1; }
+  kill -USR1 "$J_APP" 2>/dev/null || return 1
+  for _ in $(seq 1 100); do
+    if [ -s "$PELLANDOR_PROBE" ]; then PROBE_TEXT=$(cat "$PELLANDOR_PROBE"); return 0; fi
+    sleep 0.02
+  done
+  PROBE_TEXT=""
+  return 1
+}
+
+# probe_line KIND FORM CONTROL: the first such line of the last probe.
+probe_line() { awk -F'\t' -v k="$1" -v f="$2" -v c="${3:-}" '$1 == k && $2 == f && (c == "" || $3 == c) { print; exit }' <<<"$PROBE_TEXT"; }
+# The window of a form: "x y w h flags caption".
+window_of() { awk -F'\t' -v f="$1" '$1 == "W" && $2 == f { print $3, $4, $5, $6, $7, $8; exit }' <<<"$PROBE_TEXT"; }
+window_caption_of() { awk -F'\t' -v f="$1" '$1 == "W" && $2 == f { print $8; exit }' <<<"$PROBE_TEXT"; }
+# Is a window with this caption shown (probe's or the X server's word)?
+window_shown() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\""; }
+form_shown() { probe && [ -n "$(window_of "$1")" ]; }
+form_gone() { probe && [ -z "$(window_of "$1")" ]; }
+# The text a control shows (its caption, or the text of a box, or a list's items with |).
+text_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { print $11; exit }' <<<"$PROBE_TEXT"; }
+value_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { print $10; exit }' <<<"$PROBE_TEXT"; }
+flags_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { print $9; exit }' <<<"$PROBE_TEXT"; }
+# "x y w h" of a control on the screen.
+rect_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { print $5, $6, $7, $8; exit }' <<<"$PROBE_TEXT"; }
+has_focus() { [ "$(flags_of "$1" "$2" | cut -c2)" = f ]; }
+# The texts drawn on a picture box, one a line.
+drawn_on() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "D" && $2 == f && $3 == c { print $7 }' <<<"$PROBE_TEXT"; }
+# The cells of a grid, one row a line, cells between |.
+grid_rows() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "R" && $2 == f && $3 == c { print $5 }' <<<"$PROBE_TEXT"; }
+grid_size() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "G" && $2 == f && $3 == c { print $5, $6; exit }' <<<"$PROBE_TEXT"; }
+# The focused top-level window's form, from the probe.
+focused_form() { awk -F'\t' '$1 == "W" && substr($7, 2, 1) == "f" { print $2; exit }' <<<"$PROBE_TEXT"; }
+
+# ---- acting as a person ----
+
+# click_control FORM CONTROL [button] [dx dy]: presses a control where a person would, at its
+# middle (or dx, dy pixels in from its top-left).
+click_control() {
+  local r; r=$(rect_of "$1" "$2")
+  [ -n "$r" ] || { probe; r=$(rect_of "$1" "$2"); }
+  [ -n "$r" ] || { echo "  (no control $1.$2 to click)"; return 1; }
+  read -r x y w h <<<"$r"
+  local px=$((x + w / 2)) py=$((y + h / 2))
+  [ $# -ge 5 ] && px=$((x + $4)) && py=$((y + $5))
+  xdotool mousemove --sync "$px" "$py" click "${3:-1}"
+}
+dblclick_control() {
+  local r; r=$(rect_of "$1" "$2")
+  [ -n "$r" ] || { probe; r=$(rect_of "$1" "$2"); }
+  [ -n "$r" ] || return 1
+  read -r x y w h <<<"$r"
+  local px=$((x + w / 2)) py=$((y + h / 2))
+  [ $# -ge 4 ] && px=$((x + $3)) && py=$((y + $4))
+  xdotool mousemove --sync "$px" "$py" click --repeat 2 --delay 80 1
+}
+# Pointer to screen coordinates and a click.
+click_at() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
+keys() { xdotool key --delay 40 "$@"; }
+type_text() { xdotool type --delay 30 "$1"; }
+# Moves the focus to a control as a person does: a click on it.
+focus_control() { click_control "$@"; }
+
+# Chooses entry N (1 = first) of the popup menu that a click at the pointer opened: arrows
+# and Return, as a person would with the keys.
+menu_pick() {
+  local n=$1 i
+  sleep 0.3
+  for ((i = 0; i < n; i++)); do xdotool key Down; sleep 0.05; done
+  xdotool key Return
+}
+
+# ---- waiting and checking ----
+
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local secs=$1; shift
+  local end=$((SECONDS + secs))
+  while :; do
+    "$@" && return 0
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.1
+  done
+}
+
+shot() { import -window root "$J_SHOTS/$1.png" 2>/dev/null; }
+
+# The colour of a pixel on the screen as "r g b".
+pixel_at() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    awk 'NR == 2 { gsub(/[()]/, "", $2); split($2, c, ","); print c[1], c[2], c[3] }'
+}
+
+# What the opener was handed, one call a line.
+opened() { cat "$OPENED"; }
+opened_count() { wc -l <"$OPENED" | tr -d ' '; }
+
+# step "what a person does or sees" COMMAND...: one step of the journey's table.
+step() {
+  local what=$1; shift
+  if "$@"; then
+    J_PASSED=$((J_PASSED + 1))
+    echo "ok   $what"
+  else
+    J_FAILED=$((J_FAILED + 1))
+    echo "FAIL $what"
+    local n; n=$(printf '%s' "$what" | tr -c 'A-Za-z0-9' '-' | cut -c1-40)
+    shot "FAIL-$J_FAILED-$n"
+    probe >/dev/null 2>&1 && cp "$PELLANDOR_PROBE" "$J_SHOTS/FAIL-$J_FAILED-probe.txt" 2>/dev/null
+    [ -n "${JOURNEY_STOP_ON_FAIL:-}" ] && journey_end
+  fi
+  return 0
+}
+
+journey_end() {
+  if [ "$J_FAILED" -gt 0 ]; then
+    echo "--- program output"; tail -n 40 "$J_TMP/app.log" 2>/dev/null
+  fi
+  echo "$J_PASSED passed, $J_FAILED failed"
+  app_stop
+  [ "$J_FAILED" -eq 0 ] && exit 0
+  exit 1
+}
