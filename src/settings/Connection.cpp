@@ -10,6 +10,10 @@ namespace {
 // The longest text the system's dial-up entry name can be read into.
 constexpr size_t EntryNameBuffer = 256;
 
+const char* const NoConnectionStarted =
+    "No connection to the Internet could be started: NetworkManager (nmcli or "
+    "nm-connection-editor) is not available.";
+
 }  // namespace
 
 bool CheckConnection() {
@@ -48,9 +52,9 @@ bool Class1::IsConnected() {
     ui::MsgBox("ERROR", ui::mb::OKOnly);
     return false;
   }
-  std::string iface;
-  if (!dialup.firstConnected(&iface)) return false;
-  ConnectionHandle = iface;
+  std::string entry;
+  if (!dialup.firstConnected(&entry)) return false;
+  ConnectionHandle = entry;
   return true;
 }
 
@@ -74,8 +78,10 @@ std::optional<std::string> Class1::ReadRegString(HKEY root, std::string_view sub
 
 void Class1::ISPCall() {
   auto entry = ReadRegString(HKEY_CURRENT_USER, "RemoteAccess", "Default");
-  // An empty name names no entry: nothing to dial.
-  if (!entry || entry->empty()) return;
-  platform::CurrentDialup().startDialog(*entry);
+  auto& dialup = platform::CurrentDialup();
+  // An empty name names no entry: the user picks one in the connection editor instead.
+  bool started = entry && !entry->empty() && dialup.startDialog(*entry);
+  if (!started) started = dialup.openEditor();
+  if (!started) ui::MsgBox(NoConnectionStarted, ui::mb::OKOnly | ui::mb::Exclamation);
   ui::DoEvents();
 }

@@ -20,6 +20,7 @@ class Commands : public ProgramFixture {
 
   Form1& window() {
     dialup.connected = {"eth0"};  // on line
+    dialup.startDialog("My ISP");  // and a connection that the program brought up
     Form1& w = ui::Instance<Form1>();
     // One task per run, recorded instead of fetched.
     auto& o = ui::Instance<Options>();
@@ -79,7 +80,7 @@ TEST_F(Commands, EveryEntryDoesItsAction) {
   } cases[] = {
       {"Update Set", [&]() -> ui::Menu& { return w.SAction(0); }, "run"},
       {"Load From Disk", [&]() -> ui::Menu& { return w.SAction(2); }, "rows"},
-      {"Hang Up", [&]() -> ui::Menu& { return w.SHang; }, "hang up eth0"},
+      {"Hang Up", [&]() -> ui::Menu& { return w.SHang; }, "hang up My ISP"},
       {"Stock Symbols", [&]() -> ui::Menu& { return w.SSetting(0); }, "modal Form2"},
       {"Option", [&]() -> ui::Menu& { return w.SSetting(1); }, "modal Options"},
       {"&Pellandor Help", [&]() -> ui::Menu& { return w.SHelp(0); }, "help contents"},

@@ -32,7 +32,26 @@ bool ActiveInterfaces(std::vector<std::string>& names) {
   return true;
 }
 
-SystemDialup::SystemDialup() : nmcli_(FindProgram("nmcli")) {}
+bool DialupService::firstConnected(std::string* entry) const {
+  if (broughtUp_.empty()) return false;
+  if (entry) *entry = broughtUp_.front();
+  return true;
+}
+
+bool DialupService::startDialog(const std::string& entry) {
+  if (!connectionUp(entry)) return false;
+  if (std::find(broughtUp_.begin(), broughtUp_.end(), entry) == broughtUp_.end()) broughtUp_.push_back(entry);
+  return true;
+}
+
+bool DialupService::hangUp(const std::string& entry) {
+  auto it = std::find(broughtUp_.begin(), broughtUp_.end(), entry);
+  if (it == broughtUp_.end() || !connectionDown(entry)) return false;
+  broughtUp_.erase(it);
+  return true;
+}
+
+SystemDialup::SystemDialup() : nmcli_(FindProgram("nmcli")), editor_(FindProgram("nm-connection-editor")) {}
 
 int SystemDialup::activeConnections() {
   std::vector<std::string> names;
@@ -40,21 +59,19 @@ int SystemDialup::activeConnections() {
   return int(names.size());
 }
 
-bool SystemDialup::firstConnected(std::string* iface) {
-  std::vector<std::string> names;
-  if (!ActiveInterfaces(names) || names.empty()) return false;
-  if (iface) *iface = names.front();
-  return true;
-}
-
-bool SystemDialup::hangUp(const std::string& iface) {
-  if (nmcli_.empty() || iface.empty()) return false;
-  return CurrentShell().Spawn(nmcli_, {"device", "disconnect", iface});
-}
-
-bool SystemDialup::startDialog(const std::string& entry) {
+bool SystemDialup::connectionUp(const std::string& entry) {
   if (nmcli_.empty()) return false;
   return CurrentShell().Spawn(nmcli_, {"connection", "up", "id", entry});
+}
+
+bool SystemDialup::connectionDown(const std::string& entry) {
+  if (nmcli_.empty()) return false;
+  return CurrentShell().Spawn(nmcli_, {"connection", "down", "id", entry});
+}
+
+bool SystemDialup::openEditor() {
+  if (editor_.empty()) return false;
+  return CurrentShell().Spawn(editor_, {});
 }
 
 DialupService& CurrentDialup() {

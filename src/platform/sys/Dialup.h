@@ -1,12 +1,15 @@
 // The system's dial-up networking as the program sees it: how many connections are active, the
-// first of them, hanging it up, and the dial-up dialog started for a named entry.
+// connection this program brought up, hanging that one up, and starting a connection for a
+// named entry.
 //
 // On Linux a connection is a network interface: every interface other than loopback that is
-// up, running and has an address counts as an active connection. The dial-up dialog is
-// NetworkManager's: "nmcli connection up id <entry>", and hanging up disconnects the interface
-// through nmcli; where nmcli is not installed both do nothing. The programs are started with an
-// argument vector, never through a shell, so an entry name reaches nmcli as one argument
-// whatever it holds.
+// up, running and has an address counts as an active connection. Dialling is NetworkManager's:
+// "nmcli connection up id <entry>" for a named entry, and its connection editor
+// (nm-connection-editor) where no entry is named or nmcli cannot be started. Hanging up brings
+// down only a connection that this program brought up in this run ("nmcli connection down id
+// <entry>"), never the machine's own LAN or Wi-Fi. The programs are started with an argument
+// vector, never through a shell, so an entry name reaches nmcli as one argument whatever it
+// holds.
 #pragma once
 
 #include <string>
@@ -19,28 +22,44 @@ class DialupService {
   virtual ~DialupService() = default;
   // The number of active connections; -1 when the system cannot list them.
   virtual int activeConnections() = 0;
-  // The first active connection, its name into `iface`; false when there is none.
-  virtual bool firstConnected(std::string* iface) = 0;
-  // Hangs the connection up; false when it could not be started.
-  virtual bool hangUp(const std::string& iface) = 0;
-  // Starts the dial-up dialog for the entry without waiting for it; false when it could not
-  // be started.
-  virtual bool startDialog(const std::string& entry) = 0;
+
+  // The first connection that this program brought up and has not brought down again, its
+  // entry into `entry`; false when there is none.
+  bool firstConnected(std::string* entry) const;
+  // Brings the connection up for the entry without waiting for it; false when that could not
+  // be started. A started one counts as brought up by this program.
+  bool startDialog(const std::string& entry);
+  // Brings down a connection that this program brought up; false, and nothing started, for
+  // any other entry, or when that could not be started.
+  bool hangUp(const std::string& entry);
+  // Opens the system's network connection editor without waiting for it; false when it could
+  // not be started.
+  virtual bool openEditor() = 0;
+
+ protected:
+  virtual bool connectionUp(const std::string& entry) = 0;
+  virtual bool connectionDown(const std::string& entry) = 0;
+
+ private:
+  std::vector<std::string> broughtUp_;  // in the order they were brought up
 };
 
-// The network interfaces of this machine, and nmcli.
+// The network interfaces of this machine, nmcli and nm-connection-editor.
 class SystemDialup : public DialupService {
  public:
-  // `nmcli`: the program to start for dialling and hanging up; empty = not installed.
+  // The programs to start: found on PATH, empty = not installed.
   SystemDialup();
-  explicit SystemDialup(std::string nmcli) : nmcli_(std::move(nmcli)) {}
+  SystemDialup(std::string nmcli, std::string editor) : nmcli_(std::move(nmcli)), editor_(std::move(editor)) {}
   int activeConnections() override;
-  bool firstConnected(std::string* iface) override;
-  bool hangUp(const std::string& iface) override;
-  bool startDialog(const std::string& entry) override;
+  bool openEditor() override;
+
+ protected:
+  bool connectionUp(const std::string& entry) override;
+  bool connectionDown(const std::string& entry) override;
 
  private:
   std::string nmcli_;
+  std::string editor_;
 };
 
 // The names of the active connections, in the system's order; false when they cannot be listed.
@@ -55,27 +74,30 @@ class RecordingDialup : public DialupService {
  public:
   std::vector<std::string> connected;  // the active connections
   bool listFails = false;              // the system cannot list them
-  bool succeed = true;                 // what hangUp and startDialog answer
+  bool nmcliStarts = true;             // what bringing a connection up or down answers
+  bool editorStarts = true;            // what opening the editor answers
   std::vector<std::string> hungUp;
   std::vector<std::string> dialled;
+  int editorsOpened = 0;
   int counted = 0;                     // calls of activeConnections
 
   int activeConnections() override {
     ++counted;
     return listFails ? -1 : int(connected.size());
   }
-  bool firstConnected(std::string* iface) override {
-    if (listFails || connected.empty()) return false;
-    if (iface) *iface = connected.front();
-    return true;
+  bool openEditor() override {
+    if (editorStarts) ++editorsOpened;
+    return editorStarts;
   }
-  bool hangUp(const std::string& iface) override {
-    hungUp.push_back(iface);
-    return succeed;
+
+ protected:
+  bool connectionUp(const std::string& entry) override {
+    if (nmcliStarts) dialled.push_back(entry);
+    return nmcliStarts;
   }
-  bool startDialog(const std::string& entry) override {
-    dialled.push_back(entry);
-    return succeed;
+  bool connectionDown(const std::string& entry) override {
+    if (nmcliStarts) hungUp.push_back(entry);
+    return nmcliStarts;
   }
 };
 
