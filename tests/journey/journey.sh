@@ -12,6 +12,7 @@
 #   W  form  x  y  w  h  flags(modal,focus,visible)  caption
 #   C  form  control  kind  x  y  w  h  flags(active,focus)  value  text
 #   D  form  control  x  y  colour  text            (text drawn on a picture box)
+#   P  form  control  x  y  w  file                 (a picture drawn on it)
 #   G  form  control  size  rows  cols  top  toprow (a grid), then
 #   R  form  control  row  cell|cell|...
 # x and y are on the screen, in pixels. Forms and controls are named as in the program
@@ -85,7 +86,7 @@ REC
   fi
 
   # The sample site.
-  "$J_SITE" --port 0 --port-file "$J_TMP/site.port" --quiet ${J_SITE_ARGS:-} >"$J_TMP/site.log" 2>&1 &
+  "$J_SITE" --port 0 --port-file "$J_TMP/site.port" ${J_SITE_ARGS:-} >"$J_TMP/site.log" 2>&1 &
   J_SITEPID=$!
   for _ in $(seq 1 100); do [ -s "$J_TMP/site.port" ] && break; sleep 0.05; done
   SITE_PORT=$(cat "$J_TMP/site.port" 2>/dev/null)
@@ -93,6 +94,18 @@ REC
   export PELLANDOR_SITE_ROOT="http://127.0.0.1:$SITE_PORT"
   SITE_LOG=$J_TMP/site.log
 }
+
+# site_start_extra NAME ARGS...: another sample site (say, a slow one); prints its root address.
+# Its log (one line a request) is $J_TMP/NAME.log.
+site_start_extra() {
+  local name=$1; shift
+  "$J_SITE" --port 0 --port-file "$J_TMP/$name.port" "$@" >"$J_TMP/$name.log" 2>&1 &
+  J_EXTRA_PIDS="${J_EXTRA_PIDS:-} $!"
+  for _ in $(seq 1 100); do [ -s "$J_TMP/$name.port" ] && break; sleep 0.05; done
+  echo "http://127.0.0.1:$(cat "$J_TMP/$name.port")"
+}
+# Requests a site has answered (or begun to), by its log.
+requests_of() { grep -c . "$J_TMP/${1:-site}.log" 2>/dev/null || echo 0; }
 
 # Starts the program and waits for its main window (the splash stands first).
 app_start() {
@@ -150,6 +163,8 @@ rect_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { pr
 has_focus() { [ "$(flags_of "$1" "$2" | cut -c2)" = f ]; }
 # The texts drawn on a picture box, one a line.
 drawn_on() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "D" && $2 == f && $3 == c { print $7 }' <<<"$PROBE_TEXT"; }
+# The pictures drawn on a picture box, one file name a line.
+pictures_on() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "P" && $2 == f && $3 == c { print $7 }' <<<"$PROBE_TEXT"; }
 # The cells of a grid, one row a line, cells between |.
 grid_rows() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "R" && $2 == f && $3 == c { print $5 }' <<<"$PROBE_TEXT"; }
 grid_size() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "G" && $2 == f && $3 == c { print $5, $6; exit }' <<<"$PROBE_TEXT"; }
@@ -185,13 +200,23 @@ type_text() { xdotool type --delay 30 "$1"; }
 # Moves the focus to a control as a person does: a click on it.
 focus_control() { click_control "$@"; }
 
-# Chooses entry N (1 = first) of the popup menu that a click at the pointer opened: arrows
-# and Return, as a person would with the keys.
+# Chooses an entry of the popup menu that a click has just opened, with the keys as a person
+# would: menu_pick 4 2 is the 4th entry, then the 2nd of its submenu. Only entries that can
+# be chosen count (separators and greyed entries are passed over, as the arrows pass them).
 menu_pick() {
-  local n=$1 i
-  sleep 0.3
-  for ((i = 0; i < n; i++)); do xdotool key Down; sleep 0.05; done
+  local first=1 n i
+  sleep 0.4
+  for n in "$@"; do
+    if [ $first = 1 ]; then
+      for ((i = 0; i < n; i++)); do xdotool key Down; sleep 0.05; done
+    else
+      xdotool key Right; sleep 0.1
+      for ((i = 1; i < n; i++)); do xdotool key Down; sleep 0.05; done
+    fi
+    first=0
+  done
   xdotool key Return
+  sleep 0.2
 }
 
 # ---- waiting and checking ----

@@ -57,7 +57,11 @@ const char* CaptionOf(int answer) {
 // The prompt, drawn as written: line breaks kept, nothing taken for a symbol or access key.
 class PromptText : public Fl_Widget {
  public:
-  PromptText(int x, int y, int w, int h, std::string text) : Fl_Widget(x, y, w, h), text_(std::move(text)) {}
+  // The text is also the widget's label (not drawn as one), so that it can be read back.
+  PromptText(int x, int y, int w, int h, std::string text) : Fl_Widget(x, y, w, h), text_(std::move(text)) {
+    copy_label(text_.c_str());
+    labeltype(FL_NO_LABEL);
+  }
   void draw() override {
     fl_font(FL_HELVETICA, kTextSize);
     fl_color(FL_FOREGROUND_COLOR);

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -100,9 +101,11 @@ void Line(std::ostringstream& o, std::initializer_list<std::string> fields) {
 
 std::string S(int v) { return std::to_string(v); }
 
-void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& formName) {
+// Only the widgets of the program's own forms carry a control; those of the standard boxes and
+// the help viewer keep other things in their user data.
+void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& formName, bool ofForm) {
   if (!w->visible()) return;
-  Control* c = ControlOf(w);
+  Control* c = ofForm ? ControlOf(w) : nullptr;
   Fl_Window* top = w->top_window();
   int X = w->x() + (top ? top->x_root() : 0), Y = w->y() + (top ? top->y_root() : 0);
   if (w->as_window() && w->as_window() != top) X = w->as_window()->x_root(), Y = w->as_window()->y_root();
@@ -120,6 +123,8 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
     for (const DrawItem& d : p->displayList())
       if (d.type == DrawItem::Type::Text)
         Line(o, {"D", formName, name, S(d.x), S(d.y), S(int(d.color)), Clean(d.text)});
+      else if (d.type == DrawItem::Type::Picture)
+        Line(o, {"P", formName, name, S(d.x), S(d.y), S(d.w), Clean(d.picture.path)});
   if (auto* g = dynamic_cast<Grid*>(c)) {
     Line(o, {"G", formName, name, "size", S(g->Rows), S(g->Cols), "top", S(g->TopRow)});
     int rows = std::min<int>(g->Rows, 400), cols = std::min<int>(g->Cols, 60);
@@ -130,7 +135,7 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
     }
   }
   if (Fl_Group* grp = w->as_group())
-    for (int i = 0; i < grp->children(); ++i) DescribeWidget(o, grp->child(i), formName);
+    for (int i = 0; i < grp->children(); ++i) DescribeWidget(o, grp->child(i), formName, ofForm);
 }
 
 void Write() {
@@ -156,8 +161,9 @@ void Poll(void*) {
 std::string DescribeWindows() {
   std::ostringstream o;
   Fl_Window* focusWin = Fl::focus() ? Fl::focus()->top_window() : nullptr;
+  std::set<Fl_Window*> seen;
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
-    if (w->tooltip_window()) continue;
+    if (w->tooltip_window() || !seen.insert(w).second) continue;
     auto* fw = dynamic_cast<FormWindow*>(w);
     std::string formName = fw && fw->form ? fw->form->name() : (w->menu_window() ? "menu" : "-");
     std::string flags;
@@ -166,7 +172,7 @@ std::string DescribeWindows() {
     flags += w->shown() && w->visible() ? 'v' : '-';
     Line(o, {"W", formName, S(w->x_root()), S(w->y_root()), S(w->w()), S(w->h()), flags,
              Clean(w->label() ? w->label() : "")});
-    for (int i = 0; i < w->children(); ++i) DescribeWidget(o, w->child(i), formName);
+    for (int i = 0; i < w->children(); ++i) DescribeWidget(o, w->child(i), formName, fw && fw->form);
   }
   o << "END\n";
   return o.str();
