@@ -107,9 +107,11 @@ void UpdateSlotQuote(Form1& w, const std::string& slotKey, const std::string& sy
   if (!platform::files::AppendQuotedLine(quoteFile, q.data)) throw TaskEnds{};
   ui::DoEvents();
 
+  RegBatch save;
   SetRegValue(HKEY_CURRENT_USER, slotKey, "Name", q.name);
   SetRegValue(HKEY_CURRENT_USER, slotKey, "Time", q.time);
   SetRegValue(HKEY_CURRENT_USER, slotKey, "Data", q.data);
+  save.Commit();
 }
 
 void Fails(const std::string& what) { throw std::runtime_error(what); }

@@ -214,8 +214,10 @@ void Properties::Form_Activate() {
 void Properties::cmdOK_Click() {
   std::string key = SlotKeyPath(SetKey, Slot);
   // An empty box keeps what is stored; a slot key that does not exist receives nothing.
+  RegBatch save;
   if (!txtTarget(0).Text->empty()) SetRegValue(HKEY_CURRENT_USER, key, "Low", txtTarget(0).Text.get());
   if (!txtTarget(1).Text->empty()) SetRegValue(HKEY_CURRENT_USER, key, "High", txtTarget(1).Text.get());
+  save.Commit();
   Unload();
 }
 

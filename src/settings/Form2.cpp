@@ -207,7 +207,11 @@ void Form2::Form_Load() {
 void Form2::lstSet_Click() {
   int i = lstSet.ListIndex;
   if (i < 0 || i >= SetCount) return;
-  UpdateReg();  // into the set being left
+  {
+    RegBatch save;
+    UpdateReg();  // into the set being left
+    save.Commit();
+  }
   CurrentSetKey = SetKeyName(i + 1);
   SetCaption(lstSet.List(i));
   LoadData();
@@ -247,9 +251,14 @@ void Form2::cmd_OK_Click() {
         return;
       }
 
-  UpdateReg();
-  DoEvents();
-  CleanRegistry();
+  {
+    // The rows and the removal of the empty slots are kept together, or not at all.
+    RegBatch save;
+    UpdateReg();
+    DoEvents();
+    CleanRegistry();
+    save.Commit();
+  }
   DoEvents();
   Instance<Form1>().LoadSets();
   DoEvents();

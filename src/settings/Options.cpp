@@ -350,6 +350,8 @@ void Options::cmd_OK_Click() {
   // 1. At least one task.
   if (!CheckUpdateOptions()) return;
 
+  // 2..4 are kept together, or not at all.
+  RegBatch save;
   // 2. The delays, as typed.
   Store("SplashDelay", Text1.Text.get());
   Store("SaverDelay", Text2.Text.get());
@@ -361,6 +363,7 @@ void Options::cmd_OK_Click() {
   // 4. The display options: "1" or an empty text.
   Store("Fractions", ChkNumeric(0).Value ? "1" : "");
   Store("Volume", ChkNumeric(1).Value ? "1" : "");
+  save.Commit();
 
   // 5, 6. The view, and the rows redrawn in it.
   ViewMode = optShow(1).Value ? "Details" : "Pic";

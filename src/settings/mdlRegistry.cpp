@@ -171,6 +171,12 @@ void CreateRegKey(HKEY root, std::string_view subKey) {
   g_store->createKey(subKey);
 }
 
+RegBatch::RegBatch() {
+  if (g_store) batch_.emplace(*g_store);
+}
+
+bool RegBatch::Commit() { return batch_ && batch_->commit(); }
+
 void DeleteRegKey(HKEY root, std::string_view subKey) {
   if (root != HKEY_CURRENT_USER || !g_store) return;
   g_store->deleteKey(subKey);

@@ -49,6 +49,18 @@ void CreateRegKey(HKEY root, std::string_view subKey);
 // Deletes the key with all its values; a key with sub-keys or a missing key stays as it is.
 void DeleteRegKey(HKEY root, std::string_view subKey);
 
+// Holds back the writes of the operations above from its making until Commit(), which keeps
+// them all together; when that fails, or the batch ends without Commit(), none is kept. For
+// every save of several values that belong together. Without a store it holds nothing.
+class RegBatch {
+ public:
+  RegBatch();
+  bool Commit();
+
+ private:
+  std::optional<platform::SettingsStore::Batch> batch_;
+};
+
 // A key opened by one of the operations above, for the time of that operation.
 struct OpenKey {
   platform::SettingsStore* store = nullptr;

@@ -1,3 +1,13 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
 #include "ProgramFixture.h"
 #include "mainwindow/Form1.h"
 #include "settings/Form2.h"
@@ -305,4 +315,107 @@ TEST_F(SetsEditor, RowsListAndButtonsFitTheDialogWithoutOverlapping) {
 TEST_F(SetsEditor, HelpOpensItsTopic) {
   ui::HeadlessBackend::click(editor().cmdHelp);
   EXPECT_EQ(help.contexts, (std::vector<int>{36}));
+}
+
+// What the store holds of sets 1 and 2: each slot key, whether it exists, and its values.
+std::string SetsHeld(platform::SettingsStore& s) {
+  std::string out;
+  for (int set : {1, 2})
+    for (int k = 0; k <= 10; ++k) {
+      std::string key = SlotKeyPath(SetKeyName(set), k);
+      out += key + (s.keyExists(key) ? ":" : " missing\n");
+      if (!s.keyExists(key)) continue;
+      for (const char* name : {"Symbol", "Low", "High", "Name", "Time", "Data", "Rec"}) {
+        auto v = s.value(key, name);
+        out += std::string(" ") + name + "=" + (v ? v->text : "-");
+      }
+      out += "\n";
+    }
+  return out;
+}
+
+TEST_F(SetsEditor, AKillDuringTheSaveOfOkLeavesTheSetsWhollyOldOrWhollyNew) {
+  // The sets before: every row of set 1 with a stock, and an empty slot in set 2 that OK removes.
+  const std::string file = folder + "/settings.db";
+  std::string before;
+  {
+    auto opened = platform::SettingsStore::open(file);
+    ASSERT_EQ(opened.notice, "");
+    UseSettingsStore(opened.store.get());
+    for (int k = 0; k <= 10; ++k) {
+      putQuote(1, k, "OLD" + std::to_string(k));
+      putSlot(1, k, "Low", std::to_string(k));
+      putSlot(1, k, "High", std::to_string(100 + k));
+    }
+    putSlot(2, 3, "Symbol", "");
+    before = SetsHeld(*opened.store);
+    UseSettingsStore(store.get());
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(original.empty());
+
+  // The save runs in a child, on the file, with every row changed and the last one cleared;
+  // it is killed `after` the press of OK (never when negative). What the file holds then.
+  auto save = [&](std::chrono::microseconds after, std::chrono::microseconds* took) {
+    for (const char* companion : {"-wal", "-shm"}) ::unlink((file + companion).c_str());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+    int news[2];
+    if (::pipe(news) != 0) return std::string("no pipe");
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::close(news[0]);
+      auto opened = platform::SettingsStore::open(file);
+      UseSettingsStore(opened.store.get());
+      Form2& e = editor();
+      for (int k = 0; k < 10; ++k) {
+        ui::HeadlessBackend::type(e.Datatxt(k), "NEW" + std::to_string(k));
+        ui::HeadlessBackend::type(e.txtLow(k), std::to_string(50 + k));
+      }
+      ui::HeadlessBackend::type(e.Datatxt(10), "");
+      if (::write(news[1], "R", 1) != 1) ::_exit(2);
+      ui::HeadlessBackend::click(e.cmd_OK);
+      if (::write(news[1], "D", 1) != 1) ::_exit(2);
+      ::_exit(ui::IsLoaded<Form2>() ? 3 : 0);
+    }
+    ::close(news[1]);
+    char c = 0;
+    bool ready = ::read(news[0], &c, 1) == 1 && c == 'R';
+    auto pressed = std::chrono::steady_clock::now();
+    if (ready && after.count() >= 0) {
+      std::this_thread::sleep_for(after);
+      ::kill(child, SIGKILL);
+    } else if (ready && took) {
+      if (::read(news[0], &c, 1) == 1)
+        *took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - pressed);
+    }
+    ::close(news[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!ready) return std::string("the child did not come to OK");
+    if (after.count() < 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return std::string("the save failed");
+    auto opened = platform::SettingsStore::open(file);
+    return opened.notice.empty() ? SetsHeld(*opened.store) : opened.notice;
+  };
+
+  std::chrono::microseconds took{0};
+  const std::string after = save(std::chrono::microseconds(-1), &took);
+  ASSERT_NE(after, before);
+  ASSERT_GT(took.count(), 0);
+
+  // Kills spread over the whole save and a little beyond, each at a random point of its share.
+  constexpr int Kills = 40;
+  std::mt19937 random(20261226);
+  const double span = 1.2 * double(took.count());
+  int old = 0, saved = 0;
+  for (int i = 0; i < Kills; ++i) {
+    auto at = std::chrono::microseconds(
+        long(span * (i + std::uniform_real_distribution<double>(0, 1)(random)) / Kills));
+    const std::string held = save(at, nullptr);
+    if (held == before) ++old;
+    else if (held == after) ++saved;
+    else ADD_FAILURE() << "killed " << at.count() << " us after OK (of " << took.count() << "), the file holds:\n"
+                       << held;
+  }
+  EXPECT_EQ(old + saved, Kills) << old << " old, " << saved << " new";
 }

@@ -153,10 +153,13 @@ struct SettingsStore::Statements {
   sqlite3_stmt* begin = nullptr;
   sqlite3_stmt* commit = nullptr;
   sqlite3_stmt* rollback = nullptr;
+  sqlite3_stmt* savepoint = nullptr;
+  sqlite3_stmt* release = nullptr;
+  sqlite3_stmt* rollbackTo = nullptr;
 
   ~Statements() {
-    for (sqlite3_stmt* s :
-         {findKey, insertKey, hasChild, deleteValues, deleteKey, getValue, putValue, begin, commit, rollback})
+    for (sqlite3_stmt* s : {findKey, insertKey, hasChild, deleteValues, deleteKey, getValue, putValue, begin, commit,
+                            rollback, savepoint, release, rollbackTo})
       sqlite3_finalize(s);
   }
 
@@ -179,6 +182,10 @@ struct SettingsStore::Statements {
         {&begin, "BEGIN IMMEDIATE"},
         {&commit, "COMMIT"},
         {&rollback, "ROLLBACK"},
+        // Inside a batch every write and every inner batch is a savepoint of its own.
+        {&savepoint, "SAVEPOINT s"},
+        {&release, "RELEASE s"},
+        {&rollbackTo, "ROLLBACK TO s"},
     };
     for (const Item& it : items) {
       int rc = sqlite3_prepare_v3(db, it.sql, -1, SQLITE_PREPARE_PERSISTENT, it.to, nullptr);
@@ -476,25 +483,60 @@ std::optional<int64_t> SettingsStore::findKey(std::string_view path) const {
   return id;
 }
 
-bool SettingsStore::begin() {
-  Use s(st_->begin);
+bool SettingsStore::step(sqlite3_stmt* statement) {
+  Use s(statement);
   return sqlite3_step(s) == SQLITE_DONE;
 }
 
+bool SettingsStore::begin() {
+  if (batches_ == 0) return step(st_->begin);
+  // A batch whose transaction a failed write has ended takes no more writes: they would
+  // each be kept on their own.
+  return !sqlite3_get_autocommit(db_) && step(st_->savepoint);
+}
+
 bool SettingsStore::commit() {
-  bool ok;
-  {
-    Use s(st_->commit);
-    ok = sqlite3_step(s) == SQLITE_DONE;
-  }
+  bool ok = step(batches_ == 0 ? st_->commit : st_->release);
   if (!ok) rollback();
   return ok;
 }
 
 void SettingsStore::rollback() {
   if (sqlite3_get_autocommit(db_)) return;
-  Use s(st_->rollback);
-  sqlite3_step(s);
+  if (batches_ == 0) {
+    step(st_->rollback);
+  } else {
+    step(st_->rollbackTo);
+    step(st_->release);
+  }
+}
+
+// A batch is one more level of the writes' own transactions: the outermost one is the
+// transaction, an inner one a savepoint in it.
+SettingsStore::Batch::Batch(SettingsStore& store) : store_(store), lock_(store.mutex_) {
+  if (!store_.st_) return;
+  open_ = store_.begin();
+  counted_ = true;
+  ++store_.batches_;
+}
+
+SettingsStore::Batch::~Batch() { end(false); }
+
+bool SettingsStore::Batch::commit() { return end(true); }
+
+bool SettingsStore::Batch::end(bool keep) {
+  if (!counted_) return false;
+  counted_ = false;
+  --store_.batches_;
+  bool ok = false;
+  if (open_ && !sqlite3_get_autocommit(store_.db_)) {
+    if (keep)
+      ok = store_.commit();
+    else
+      store_.rollback();
+  }
+  lock_.unlock();
+  return ok;
 }
 
 bool SettingsStore::keyExists(std::string_view path) const {

@@ -6,8 +6,9 @@
 // regard to ASCII case and keep the case they were created with. The empty value name is the
 // key's default value. Text is kept byte for byte.
 //
-// Every write is one transaction and is on disk when the call returns; another process may
-// read the file at any time. Calls from several threads are taken one after the other. No
+// Every write is one transaction and is on disk when the call returns, unless a Batch holds
+// it (see there); another process may read the file at any time. Calls from several threads
+// are taken one after the other. No
 // call throws and none reports more than its result: a store whose file cannot be written
 // any more simply fails its writes.
 #pragma once
@@ -20,6 +21,7 @@
 #include <string_view>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -73,6 +75,30 @@ class SettingsStore {
   // bytes are not written.
   bool setValue(std::string_view path, std::string_view name, const RegData& v);
 
+  // Several writes kept as one. While a batch is open, the writes this thread makes through
+  // the store are held back, and other threads wait; commit() puts them on disk together, or,
+  // when it fails, none of them. A batch that ends without commit() drops its writes, and so
+  // does a process that ends before it. Each write still succeeds or fails on its own, and
+  // the thread reads what it has written. A batch opened inside another one is part of it:
+  // its commit() only ends it, the outer commit() writes (and its drop undoes only its own
+  // writes).
+  class Batch {
+   public:
+    explicit Batch(SettingsStore& store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // True when the writes are kept (for a batch inside another: until the outer one ends).
+    bool commit();
+
+   private:
+    bool end(bool keep);
+    SettingsStore& store_;
+    std::unique_lock<std::recursive_mutex> lock_;
+    bool counted_ = false;  // the store counts this batch as open
+    bool open_ = false;     // its transaction or savepoint began
+  };
+
  private:
   struct Statements;
   SettingsStore(sqlite3* db, std::unique_ptr<Statements> st);
@@ -81,8 +107,10 @@ class SettingsStore {
   bool begin();
   bool commit();
   void rollback();
+  bool step(sqlite3_stmt* s);
 
-  mutable std::mutex mutex_;
+  mutable std::recursive_mutex mutex_;
+  int batches_ = 0;  // batches open
   sqlite3* db_ = nullptr;
   std::unique_ptr<Statements> st_;
 };

@@ -341,6 +341,49 @@ TEST_F(StoreFile, AnotherConnectionReadsWhileTheStoreWrites) {
   EXPECT_EQ(shown(second.store->value(kProduct, "Low")), "text:12");
 }
 
+TEST_F(StoreFile, ABatchKeepsItsWritesTogetherOrNotAtAll) {
+  auto opened = SettingsStore::open(file);
+  ASSERT_EQ(opened.notice, "");
+  SettingsStore& s = *opened.store;
+  ASSERT_TRUE(s.createKey(kProduct));
+  auto fromFile = [&](const char* name) { return shown(SettingsStore::open(file).store->value(kProduct, name)); };
+
+  {
+    SettingsStore::Batch batch(s);
+    EXPECT_TRUE(s.setValue(kProduct, "A", text("1")));
+    EXPECT_FALSE(s.setValue("Missing", "A", text("1")));  // a failed write spoils nothing else
+    EXPECT_TRUE(s.createKey(std::string(kProduct) + "\\Sets"));
+    EXPECT_TRUE(s.setValue(std::string(kProduct) + "\\Sets", "Set1", text("Tech")));
+    EXPECT_EQ(shown(s.value(kProduct, "A")), "text:1");  // the writer reads its own writes
+    EXPECT_EQ(fromFile("A"), "none");                    // the file does not have them yet
+    {
+      SettingsStore::Batch inner(s);
+      EXPECT_TRUE(s.setValue(kProduct, "B", text("kept")));
+      EXPECT_TRUE(inner.commit());
+    }
+    {
+      SettingsStore::Batch dropped(s);
+      EXPECT_TRUE(s.setValue(kProduct, "A", text("dropped")));
+      EXPECT_TRUE(s.deleteKey(std::string(kProduct) + "\\Sets"));
+    }
+    EXPECT_EQ(fromFile("B"), "none");
+    EXPECT_TRUE(batch.commit());
+  }
+  EXPECT_EQ(fromFile("A"), "text:1");
+  EXPECT_EQ(fromFile("B"), "text:kept");
+  EXPECT_EQ(shown(SettingsStore::open(file).store->value(std::string(kProduct) + "\\Sets", "Set1")), "text:Tech");
+
+  {
+    SettingsStore::Batch dropped(s);
+    EXPECT_TRUE(s.setValue(kProduct, "A", text("2")));
+    EXPECT_TRUE(s.createKey("Other"));
+  }
+  EXPECT_EQ(fromFile("A"), "text:1");
+  EXPECT_FALSE(s.keyExists("Other"));
+  EXPECT_TRUE(s.setValue(kProduct, "C", text("after")));  // writes on their own again
+  EXPECT_EQ(fromFile("C"), "text:after");
+}
+
 TEST_F(StoreFile, AFileThatIsNoStoreIsMovedAsideUnchanged) {
   struct Case {
     const char* what;
