@@ -1,6 +1,7 @@
 #include "platform/net/Inet.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -63,6 +64,7 @@ struct Inet::Transfer {
   CURLcode result = CURLE_OK;
   int phase = kStarted;
   int reported = 3;        // last state reported through StateChanged
+  bool closed = false;     // its connection was closed (states 9 and 10 to report)
   bool tooLarge = false;
   std::vector<uint8_t> body;
   char error[CURL_ERROR_SIZE] = {};
@@ -103,7 +105,19 @@ int onConnected(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-bool configure(CURL* e, Inet::Transfer* t, const std::string& url, int timeoutSeconds) {
+// A connection's socket is closed: by the server's "Connection: close", a failed or cancelled
+// transfer, or the control's end. `user` is the control's list of running fetches; the one
+// that had its connection then learns it was closed. Sockets closed before a fetch is
+// connected (a stale kept connection, the losing address of a dual-stack connect) are not
+// that fetch's connection.
+int onCloseSocket(void* user, curl_socket_t socket) {
+  for (Inet::Transfer* t : *static_cast<std::vector<Inet::Transfer*>*>(user))
+    if (t->attached && t->phase >= kConnected) t->closed = true;
+  return ::close(socket);
+}
+
+bool configure(CURL* e, Inet::Transfer* t, std::vector<Inet::Transfer*>* running, const std::string& url,
+               int timeoutSeconds) {
   bool ok = true;
   auto set = [&](CURLoption o, auto v) { ok = ok && curl_easy_setopt(e, o, v) == CURLE_OK; };
   set(CURLOPT_URL, url.c_str());
@@ -124,6 +138,8 @@ bool configure(CURL* e, Inet::Transfer* t, const std::string& url, int timeoutSe
   set(CURLOPT_HEADERDATA, static_cast<void*>(t));
   set(CURLOPT_PREREQFUNCTION, onConnected);
   set(CURLOPT_PREREQDATA, static_cast<void*>(t));
+  set(CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+  set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(running));
   set(CURLOPT_ERRORBUFFER, t->error);
   set(CURLOPT_PRIVATE, static_cast<void*>(t));
   return ok;
@@ -275,7 +291,7 @@ std::vector<uint8_t> Inet::OpenURL(const std::string& url) {
 
   Transfer t;
   t.easy = easy;
-  if (!configure(easy, &t, address, requestTimeout_)) {
+  if (!configure(easy, &t, &stack_, address, requestTimeout_)) {
     spareHandles_.push_back(easy);
     throw InetError(kInetInternal, "The transfer could not be set up");
   }
@@ -292,12 +308,19 @@ std::vector<uint8_t> Inet::OpenURL(const std::string& url) {
     }
   } guard{this, t, alive};
   auto gone = [&] { return !*alive; };
+  // 9 disconnecting and 10 disconnected, when the fetch's connection was closed.
+  auto reportClosed = [&] {
+    if (!t.closed) return;
+    for (int state : {9, 10})
+      if (!gone()) emit(state);
+  };
   auto fail = [&]() -> InetError {
     if (gone()) return InetError(kInetCancelled, "The transfer control was closed");
     t.finished = true;
     detach(t);
     InetError e = failure(t);
-    emit(11);
+    reportClosed();
+    if (!gone()) emit(11);
     return e;
   };
 
@@ -344,10 +367,10 @@ std::vector<uint8_t> Inet::OpenURL(const std::string& url) {
   t.finished = true;
   detach(t);
   std::vector<uint8_t> body = std::move(t.body);
-  for (int state : {8, 12}) {
-    emit(state);
-    if (gone()) break;  // the body is complete; hand it over all the same
-  }
+  // Once the control is gone the body is still complete: it is handed over all the same.
+  emit(8);
+  reportClosed();
+  if (!gone()) emit(12);
   return body;
 }
 

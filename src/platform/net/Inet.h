@@ -15,13 +15,16 @@
 //
 // States reported through StateChanged, in this order:
 //   3 connecting (the fetch has started), 4 connected, 5 requesting, 6 request sent,
-//   7 receiving the response, 8 response received, 12 response completed (success).
-//   A started fetch that fails (cancel included) reports 11 error instead of 8/12, at the
-//   latest just before OpenURL throws. States 1, 2, 9 and 10 are never reported; a fetch
-//   of a reused connection still reports 3 and 4. An address refused before any network
-//   activity (see kBadAddress) reports no state at all.
+//   7 receiving the response, 8 response received, 9 disconnecting and 10 disconnected
+//   (only when the fetch's connection was closed: the server closed it, or the fetch
+//   failed or was cancelled after it had connected), 12 response completed (success).
+//   A started fetch that fails (cancel included) reports 11 error instead of 8/12, after 9
+//   and 10 when its connection was closed, at the latest just before OpenURL throws. A
+//   connection kept open for the next fetch reports no 9 or 10. States 1 and 2 are never
+//   reported; a fetch of a reused connection still reports 3 and 4. An address refused
+//   before any network activity (see kBadAddress) reports no state at all.
 //   StillExecuting() is true from state 3 until the transfer has ended; it is already
-//   false while 8, 11 and 12 are reported, and Cancel() from those handlers changes
+//   false while 8 to 12 are reported, and Cancel() from those handlers changes
 //   nothing (the body of a completed fetch is kept).
 //
 // Request time-out

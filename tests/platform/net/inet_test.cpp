@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -83,6 +84,7 @@ class InetTest : public ::testing::Test {
     using httplib::Request;
     using httplib::Response;
     srv_.set_keep_alive_timeout(1);
+    srv_.set_keep_alive_max_count(1000);  // the server never closes a kept connection by count
     srv_.set_pre_routing_handler([this](const Request& req, Response&) {
       std::lock_guard<std::mutex> lock(mu_);
       clientPorts_.insert(req.remote_port);
@@ -96,6 +98,11 @@ class InetTest : public ::testing::Test {
       res.set_content(reinterpret_cast<const char*>(b.data()), b.size(), "application/octet-stream");
     });
     srv_.Get("/empty", [](const Request&, Response& res) { res.set_content("", "text/html"); });
+    // The server closes the connection after the answer.
+    srv_.Get("/close", [](const Request&, Response& res) {
+      res.set_header("Connection", "close");
+      res.set_content("last page", "text/html");
+    });
     srv_.Get("/gzip", [](const Request&, Response& res) {
       res.set_header("Content-Encoding", "gzip");
       res.set_content(gzipStored(kGzipText), "text/html");
@@ -247,6 +254,32 @@ TEST_F(InetTest, ReturnsTheWholeBodyAndReportsTheStatesInOrder) {
   }
 }
 
+TEST_F(InetTest, ReportsDisconnectingOnlyWhenTheConnectionIsClosed) {
+  struct Case {
+    const char* name;
+    const char* target;
+    std::vector<int> states;
+    int timeout = 60;
+  } cases[] = {
+      {"kept open for the next fetch", "/bin", kSuccessStates},
+      {"closed by the server after the page", "/close", {3, 4, 5, 6, 7, 8, 9, 10, 12}},
+      {"closed on an error status", "/status/404", {3, 4, 5, 6, 7, 9, 10, 11}},
+      {"dropped by the server", "/short", {3, 4, 5, 6, 7, 9, 10, 11}},
+      {"closed at the time-out", "/stall", {3, 4, 5, 9, 10, 11}, 1},
+      {"never connected", "http://127.0.0.1:CLOSED/bin", {3, 11}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    states_.clear();
+    inet_.setRequestTimeout(c.timeout);
+    try {
+      inet_.OpenURL(expand(c.target));
+    } catch (const InetError&) {
+    }
+    EXPECT_EQ(states_, c.states);
+  }
+}
+
 TEST_F(InetTest, SendsAPlainGetWithTheProgramsUserAgent) {
   ASSERT_NO_THROW(inet_.OpenURL(url("/empty")));
   std::lock_guard<std::mutex> lock(mu_);
@@ -367,7 +400,10 @@ TEST_F(InetTest, CancelFromAHandlerFailsTheFetch) {
   struct {
     const char* name;
     int state;  // cancel when this state is reported; 0: from PumpEvents
-  } cases[] = {{"at connecting", 3}, {"while receiving", 7}, {"from PumpEvents", 0}};
+    std::optional<std::vector<int>> states;  // all the states reported, where they are certain
+  } cases[] = {{"at connecting, before any connection", 3, {{3, 11}}},
+               {"while receiving: the connection is closed", 7, {{3, 4, 5, 6, 7, 9, 10, 11}}},
+               {"from PumpEvents", 0, std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     states_.clear();
@@ -388,6 +424,9 @@ TEST_F(InetTest, CancelFromAHandlerFailsTheFetch) {
     ASSERT_FALSE(states_.empty());
     EXPECT_EQ(states_.back(), 11);
     EXPECT_THAT(states_, ::testing::Not(::testing::Contains(12)));
+    if (c.states) {
+      EXPECT_EQ(states_, *c.states);
+    }
 
     inet_.StateChanged = nullptr;
     inet_.PumpEvents = nullptr;
