@@ -8,17 +8,6 @@ namespace {
 
 platform::SettingsStore* g_store = nullptr;
 
-// Opens an existing key: the only root is HKEY_CURRENT_USER, which is the store's root.
-int32_t openRegKey(HKEY root, std::string_view subKey, OpenKey& key) {
-  if (root != HKEY_CURRENT_USER || !g_store) return reg::InvalidHandle;
-  if (!g_store->keyExists(subKey)) return reg::FileNotFound;
-  key.store = g_store;
-  key.path = std::string(subKey);
-  return reg::Success;
-}
-
-void closeRegKey(OpenKey& key) { key = OpenKey{}; }
-
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -146,12 +135,14 @@ int32_t ReadOpenKeyValue(OpenKey& key, std::string_view valueName, std::optional
   return reg::OtherType;
 }
 
+// The one-call operations hold the key open for themselves. The only root is HKEY_CURRENT_USER,
+// the store's root; a missing key fails the store's own read or write just as opening it
+// would, so each call is one visit to the file.
 std::optional<std::string> GetRegValue(HKEY root, std::string_view subKey, std::string_view valueName) {
-  OpenKey key;
-  if (openRegKey(root, subKey, key) != reg::Success) return std::nullopt;
+  if (root != HKEY_CURRENT_USER || !g_store) return std::nullopt;
+  OpenKey key{g_store, std::string(subKey)};
   std::optional<std::string> value;
   ReadOpenKeyValue(key, valueName, value);
-  closeRegKey(key);
   return value;
 }
 
@@ -160,10 +151,9 @@ std::string GetRegText(HKEY root, std::string_view subKey, std::string_view valu
 }
 
 void SetRegValue(HKEY root, std::string_view subKey, std::string_view valueName, std::string_view value, int type) {
-  OpenKey key;
-  if (openRegKey(root, subKey, key) != reg::Success) return;
+  if (root != HKEY_CURRENT_USER || !g_store) return;
+  OpenKey key{g_store, std::string(subKey)};
   WriteOpenKeyValue(key, valueName, type, value);
-  closeRegKey(key);
 }
 
 void CreateRegKey(HKEY root, std::string_view subKey) {

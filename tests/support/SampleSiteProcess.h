@@ -20,19 +20,24 @@ extern char** environ;
 
 class SampleSiteProcess {
  public:
-  explicit SampleSiteProcess(std::vector<std::string> extra = {}) {
+  // With a `requestLog`, the server writes a line "GET <path and query> <status>" there for
+  // every request it answers.
+  explicit SampleSiteProcess(std::vector<std::string> extra = {}, const std::string& requestLog = {}) {
     char t[] = "/tmp/pellandor-site-XXXXXX";
     dir_ = mkdtemp(t);
     std::string portFile = dir_ + "/port";
-    std::vector<std::string> args = {PELLANDOR_BIN_DIR "/sample-site", "--port", "0", "--port-file", portFile,
-                                     "--quiet"};
+    std::vector<std::string> args = {PELLANDOR_BIN_DIR "/sample-site", "--port", "0", "--port-file", portFile};
+    if (requestLog.empty()) args.push_back("--quiet");
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (requestLog.empty())
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, requestLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     // Wait for the port file, or for the server's end; the bound only keeps a broken start

@@ -351,3 +351,23 @@ TEST(SampleSiteProcess, RefusesUnknownArguments) {
   int status = bad.stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
 }
+
+TEST(SampleSiteProcess, CompressesPagesOnlyWhenStartedToDoSo) {
+  const struct {
+    std::vector<std::string> args;
+    bool compressed;
+  } cases[] = {{{}, false}, {{"--compress"}, true}};
+  for (const auto& c : cases) {
+    SampleSite site(c.args);
+    ASSERT_NE(site.port(), 0);
+    httplib::Client client(site.root());
+    client.set_decompress(false);
+    auto res = client.Get("/quote/fq/quotecom/quote?symbols=IBM", {{"Accept-Encoding", "gzip, deflate, br"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->has_header("Content-Encoding"), c.compressed) << res->get_header_value("Content-Encoding");
+    if (!c.compressed) {
+      EXPECT_NE(res->body.find("Last Sale"), std::string::npos);
+    }
+  }
+}

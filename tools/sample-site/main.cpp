@@ -1,12 +1,14 @@
 // sample-site: a web server on 127.0.0.1 that stands in for every outside financial site the
 // program talks to, with made-up data in the shapes the program reads.
 //
-//   sample-site [--port N] [--port-file F] [--fault KIND[:N]] [--steady] [--quiet]
+//   sample-site [--port N] [--port-file F] [--fault KIND[:N]] [--steady] [--compress] [--quiet]
 //
 //   --port N       the port (default 47311; 0 lets the system choose one)
 //   --port-file F  writes the port into F as soon as the server can take connections
 //   --fault KIND   misbehaves on every request, as the /_fault/ prefix below does
 //   --steady       every page as at its first fetch (prices and news do not move)
+//   --compress     pages compressed as the client accepts (gzip, Brotli); without it every
+//                  page goes out as it is, whatever the request's Accept-Encoding says
 //   --quiet        no line per request on standard output
 //
 // Each site lives under its own path prefix (the defaults of src/update/Sites.h):
@@ -86,6 +88,7 @@ struct Options {
   std::string portFile;
   std::string fault;
   bool steady = false;
+  bool compress = false;
   bool quiet = false;
 };
 
@@ -488,7 +491,7 @@ void Handle(const httplib::Request& req, httplib::Response& res, const Fault& gl
 // ---- start-up ------------------------------------------------------------------------------------
 
 void Usage() {
-  std::cerr << "usage: sample-site [--port N] [--port-file F] [--fault KIND[:N]] [--steady] [--quiet]\n"
+  std::cerr << "usage: sample-site [--port N] [--port-file F] [--fault KIND[:N]] [--steady] [--compress] [--quiet]\n"
                "  KIND: short, http500, http404, stall[:seconds], reset, trickle[:milliseconds], huge, garbage\n";
 }
 
@@ -512,6 +515,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       o.fault = v;
     } else if (a == "--steady") {
       o.steady = true;
+    } else if (a == "--compress") {
+      o.compress = true;
     } else if (a == "--quiet") {
       o.quiet = true;
     } else {
@@ -549,9 +554,14 @@ int main(int argc, char** argv) {
 
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // Small answers go out at once, not after the client's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   Fault globalFault;
   if (!gOptions.fault.empty()) globalFault = *ParseFault(gOptions.fault);
   server.Get("[\\s\\S]*", [globalFault](const httplib::Request& req, httplib::Response& res) {
+    // httplib compresses a page whenever the request accepts it; the request the server
+    // hands us is its own object, so forgetting what it accepts sends the page as it is.
+    if (!gOptions.compress) const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     Handle(req, res, globalFault);
   });
   if (!gOptions.quiet) {
