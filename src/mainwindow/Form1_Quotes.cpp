@@ -51,7 +51,7 @@ long CharCount(const std::string& s) {
   return n;
 }
 
-struct QuoteRecord {
+struct CurrentPricesRecord {
   std::string name;  // field 0
   std::string time;  // the last field
   std::string data;  // the whole record
@@ -67,11 +67,11 @@ std::vector<uint8_t> FetchQuotePage(Form1& w, const std::string& symbol) {
   }
 }
 
-QuoteRecord ReadQuoteRecord(const std::string& page) {
+CurrentPricesRecord ReadCurrentPricesRecord(const std::string& page) {
   try {
     auto db = HtmlTableImport(page);
     platform::RecordSet head = db->openRecordset(db->tableDef(5).name);
-    QuoteRecord q;
+    CurrentPricesRecord q;
     q.name = head.SourceField(0);
     q.time = head.SourceField(1);
     platform::RecordSet detail = db->openRecordset(db->tableDef(6).name);
@@ -103,7 +103,7 @@ void UpdateSlotQuote(Form1& w, const std::string& slotKey, const std::string& sy
   if (!cache::WriteTemporaryPage(page, bytes)) throw TaskEnds{};
   ui::DoEvents();
 
-  QuoteRecord q = ReadQuoteRecord(page);
+  CurrentPricesRecord q = ReadCurrentPricesRecord(page);
   if (!platform::files::AppendQuotedLine(quoteFile, q.data)) throw TaskEnds{};
   ui::DoEvents();
 

@@ -2,15 +2,13 @@
 // OK and Cancel.
 #include "settings/Options.h"
 
-#include <filesystem>
-
 #include "mainwindow/Form1.h"
-#include "platform/sys/Files.h"
 #include "platform/sys/System.h"
 #include "settings/Globals.h"
 #include "settings/NumberText.h"
 #include "settings/RegistryLayout.h"
 #include "settings/mdlRegistry.h"
+#include "update/CacheFiles.h"
 
 using namespace ui;
 
@@ -319,17 +317,8 @@ void Options::Text2_LostFocus() {
 void Options::cmdEmpty_Click() {
   int answer = MsgBox("Are you sure you wont to delete all downloaded data?",
                       mb::YesNo | mb::Exclamation | mb::DefaultButton2, std::string("Clear Cache ?"));
-  if (answer == mb::Yes) {
-    // The downloaded pages are the files of the program folder's Cache/DataSheet; folders,
-    // links and whatever lies elsewhere stay.
-    const std::string& program = Instance<Form1>().Path;
-    if (!program.empty() && program.front() == '/') {
-      std::string folder = Instance<Form1>().At("\\Cache\\DataSheet");
-      std::error_code ec;
-      if (std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec)))
-        platform::files::DeleteMatching(folder, "*");
-    }
-  }
+  // The downloaded pages: folders, links and whatever lies elsewhere stay.
+  if (answer == mb::Yes) cache::EmptyDataSheetCache(Instance<Form1>().Path);
   DoEvents();
 }
 

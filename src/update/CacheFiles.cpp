@@ -1,5 +1,7 @@
 #include "update/CacheFiles.h"
 
+#include <filesystem>
+
 #include "platform/sys/Files.h"
 
 namespace cache {
@@ -55,8 +57,12 @@ bool WriteTemporaryPage(const std::string& file, const std::vector<uint8_t>& byt
 }
 
 int EmptyDataSheetCache(const std::string& path) {
+  // Only the folder under the program's own absolute folder, and only a real folder: a link
+  // there could lead anywhere.
+  if (path.empty() || path.front() != '/') return 0;
   std::string folder = DataSheetFolder(path);
-  if (folder.empty()) return 0;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec))) return 0;
   return platform::files::DeleteMatching(folder, "*");
 }
 

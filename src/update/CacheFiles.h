@@ -51,7 +51,9 @@ PageWrite WriteCachedPage(const std::string& file, const std::vector<uint8_t>& b
 // Writes a temporary page (quote.htm and the like) as the file's whole content.
 bool WriteTemporaryPage(const std::string& file, const std::vector<uint8_t>& bytes);
 
-// Empty Cache: every regular file of the data-sheet folder; nothing else.
+// Empty Cache: every regular file of the data-sheet folder of the program folder `path`;
+// nothing else. Nothing for a relative `path`, or a data-sheet folder that is a link. Gives
+// the number of files deleted.
 int EmptyDataSheetCache(const std::string& path);
 
 }  // namespace cache

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -78,14 +82,20 @@ TEST_F(CacheFiles, AShorterPageLeavesNothingOfTheFormerOne) {
 TEST_F(CacheFiles, AFailedWriteKeepsYesterdaysPage) {
   std::string f = cache::DataSheetFile(path, "OpIBM");
   ASSERT_EQ(cache::WriteCachedPage(f, std::vector<uint8_t>(3000, 'a')), cache::PageWrite::Kept);
-  fs::permissions(path + "/Cache/DataSheet", fs::perms::owner_read | fs::perms::owner_exec);
-  bool root = ::geteuid() == 0;  // root writes anyway: only the outcome when it can't is checked
+  // A full disk, as far as this process goes: no file may grow past 1500 bytes. Unlike a
+  // folder without write permission, this holds for root too.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 1500;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   auto r = cache::WriteCachedPage(f, std::vector<uint8_t>(2000, 'b'));
-  fs::permissions(path + "/Cache/DataSheet", fs::perms::owner_all);
-  if (!root) {
-    EXPECT_EQ(r, cache::PageWrite::WriteFailed);
-    EXPECT_EQ(read(f), std::string(3000, 'a'));
-  }
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(r, cache::PageWrite::WriteFailed);
+  EXPECT_EQ(read(f), std::string(3000, 'a'));
+  EXPECT_EQ(std::distance(fs::directory_iterator(path + "/Cache/DataSheet"), fs::directory_iterator()), 1);
 }
 
 TEST_F(CacheFiles, EmptyCacheRemovesOnlyTheDataSheetFiles) {
@@ -102,4 +112,17 @@ TEST_F(CacheFiles, EmptyCacheRemovesOnlyTheDataSheetFiles) {
   EXPECT_TRUE(fs::exists(path + "/Cache/News/IBM.txt"));
   EXPECT_TRUE(fs::exists(path + "/quote.htm"));
   EXPECT_EQ(cache::EmptyDataSheetCache(path), 0);  // an empty folder is no error
+
+  // Only the program's own folder: not one that a link puts elsewhere, nor a relative path.
+  fs::create_directories(path + "/elsewhere");
+  std::ofstream(path + "/elsewhere/precious") << "x";
+  fs::remove_all(path + "/Cache/DataSheet");
+  fs::create_directory_symlink(path + "/elsewhere", path + "/Cache/DataSheet");
+  EXPECT_EQ(cache::EmptyDataSheetCache(path), 0);
+  EXPECT_TRUE(fs::exists(path + "/elsewhere/precious"));
+  fs::remove(path + "/Cache/DataSheet");
+  fs::create_directories(path + "/Cache/DataSheet");
+  std::ofstream(path + "/Cache/DataSheet/OpIBM") << "x";
+  EXPECT_EQ(cache::EmptyDataSheetCache(fs::relative(path).string()), 0);
+  EXPECT_TRUE(fs::exists(path + "/Cache/DataSheet/OpIBM"));
 }
