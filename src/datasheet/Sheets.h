@@ -18,6 +18,7 @@
 #include "platform/html/HtmlDatabase.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Ui.h"
+#include "update/Sites.h"
 
 class Sheets : public ui::Form {
  public:
@@ -103,6 +104,9 @@ class Sheets : public ui::Form {
   void FG_MouseMove(int Button, int Shift, int x, int y);
   void FG_MouseUp(int Button, int Shift, int x, int y);
   void FG_DragDrop(ui::Control& Source, int x, int y);
+  // The site whose page a view with links shows (none for a view without links): an address
+  // relative to the site's root is opened, and reported, on that site.
+  static std::optional<Site> LinkSiteOf(const std::string& sheetName);
   // The index of cell (r, c) in the grid's TextArray: Cols * r + c. Throws
   // std::overflow_error when that leaves the 16-bit range.
   int16_t Fgi(int16_t r, int16_t c) const;

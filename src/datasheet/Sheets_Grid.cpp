@@ -13,6 +13,7 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/Shell.h"
 #include "settings/Globals.h"
+#include "update/Sites.h"
 
 using namespace ui;
 using sheets::Step;
@@ -26,16 +27,18 @@ constexpr int DragDistance = 50;  // twips the mouse moves, across and down adde
 struct LinkColumns {
   int link;     // the column whose cells are links
   int address;  // the hidden column with their addresses
+  Site site;    // the site the view's cached page is fetched from
 };
 
 std::optional<LinkColumns> LinkColumnsOf(const std::string& sheet) {
-  if (sheet == "SUP" || sheet == "WINLOS") return LinkColumns{0, 5};
-  if (sheet == "Call" || sheet == "Put") return LinkColumns{0, 7};
-  if (sheet == "QR") return LinkColumns{2, 3};
-  if (sheet == "IT") return LinkColumns{1, 7};
-  if (sheet == "BR") return LinkColumns{1, 9};
-  if (sheet == "Upgrade" || sheet == "Downgrade") return LinkColumns{1, 5};
-  if (sheet == "Coverage") return LinkColumns{1, 4};
+  if (sheet == "SUP") return LinkColumns{0, 5, Site::CompanyReport};
+  if (sheet == "WINLOS") return LinkColumns{0, 5, Site::MarketLists};
+  if (sheet == "Call" || sheet == "Put") return LinkColumns{0, 7, Site::Options};
+  if (sheet == "QR") return LinkColumns{2, 3, Site::Filings};
+  if (sheet == "IT") return LinkColumns{1, 7, Site::Estimates};
+  if (sheet == "BR") return LinkColumns{1, 9, Site::MarketReports};
+  if (sheet == "Upgrade" || sheet == "Downgrade") return LinkColumns{1, 5, Site::Estimates};
+  if (sheet == "Coverage") return LinkColumns{1, 4, Site::Estimates};
   return std::nullopt;
 }
 
@@ -55,14 +58,23 @@ size_t CharacterCount(const std::string& s) {
 
 }  // namespace
 
+std::optional<Site> Sheets::LinkSiteOf(const std::string& sheetName) {
+  if (auto link = LinkColumnsOf(sheetName)) return link->site;
+  return std::nullopt;
+}
+
 void Sheets::FG_Click() {
   if (auto link = LinkColumnsOf(SheetName)) {
     if (FG.Col != link->link || FG.RowSel < 2) return;
     Step([&] { SetScreenPointer(MousePointer::Hourglass); });
     Step([&] {
       std::string address = FG.TextMatrix(FG.RowSel, link->address);
-      // Only an absolute http or https address from the page is handed to the browser.
-      if (CharacterCount(address) >= 2) platform::OpenWebAddress(address);
+      // Only an absolute http or https address is handed to the browser; an address relative
+      // to the site's root gets the base address of the site the page came from.
+      if (CharacterCount(address) >= 2) {
+        std::string target = SiteLink(link->site, address);
+        if (!target.empty()) platform::OpenWebAddress(target);
+      }
     });
     Step([&] { DoEvents(); });
     Step([&] { SetScreenPointer(MousePointer::Default); });

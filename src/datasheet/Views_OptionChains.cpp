@@ -52,7 +52,12 @@ OptionLink SplitOption(const platform::Cell& cell) {
   if (p + 1 == x.size()) InvalidCall();
   LinkParts parts = SplitLinkCell(x);
   OptionLink link{p > 0 ? parts.text : x, parts.address};
-  if (pageread::Characters(link.address) > 1) link.address = OptionsSite() + link.address;
+  if (pageread::Characters(link.address) > 1) {
+    // An address relative to the site's root goes after the base address as every other
+    // view's does; any other after the whole OptionsSite.
+    std::string rooted = link.address[0] == '/' ? SiteLink(Site::Options, link.address) : std::string();
+    link.address = rooted.empty() ? OptionsSite() + link.address : rooted;
+  }
   return link;
 }
 

@@ -16,6 +16,8 @@
 //     cannot be written (a symbol that cannot be one file-name component makes the file's
 //     path empty, which every write refuses). The symbols after it keep their pages.
 //   - a market-wide task ends silently on any failure; its former page stays.
+//   - a page under 1000 bytes counts as a failed download but ends nothing: it is not written,
+//     the former page stays, and a per-stock task goes on with the next symbol.
 // No task shows a message; the transfer states show in Panel1(6) meanwhile.
 #include <array>
 #include <exception>
@@ -51,7 +53,7 @@ std::vector<uint8_t> Fetch(Form1& w, const std::string& url) {
 }
 
 // Writes a page into the data-sheet folder under the cached-page rule (a page under 1000
-// bytes is deleted again and counts as failed, which needs no further handling here).
+// bytes counts as failed and is not written: the former page stays; nothing else follows).
 void Keep(Form1& w, const std::string& fileName, const std::vector<uint8_t>& bytes) {
   if (cache::WriteCachedPage(cache::DataSheetFile(w.Path, fileName), bytes) == cache::PageWrite::WriteFailed)
     throw StepFailure{kFileAccess, 0};

@@ -19,14 +19,6 @@ Clock& clockSlot() {
   return c;
 }
 
-// An address relative to the site's root: "/" and a path, not "//host" (another site).
-bool IsSiteRelative(std::string_view a) {
-  if (a.size() < 2 || a[0] != '/' || a[1] == '/' || a[1] == '\\') return false;
-  for (unsigned char c : a)
-    if (c < 0x21 || c == 0x7F) return false;
-  return true;
-}
-
 std::tm LocalTime(std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -62,8 +54,12 @@ std::string HtmlText(std::string_view text) {
 
 std::string SafeLinkAddress(std::string_view address) {
   std::string a(address);
-  if (platform::IsWebAddress(a) || IsSiteRelative(a)) return a;
-  return {};
+  return platform::IsWebAddress(a) ? a : std::string();
+}
+
+std::string RowView::linkAddress(int col) const {
+  std::string a = text(col);
+  return grid_.site ? SiteLink(*grid_.site, a) : SafeLinkAddress(a);
 }
 
 std::string ShortDate(const std::tm& t) {
@@ -91,7 +87,7 @@ Cell Plain(int col, std::string open, std::string close) {
 Cell Link(int col, int offset, std::string open, std::string close, std::string anchorEnd) {
   return [col, offset, open = std::move(open), close = std::move(close),
           anchorEnd = std::move(anchorEnd)](const RowView& r) {
-    return open + "\"" + HtmlText(SafeLinkAddress(r.text(col + offset))) + "\"" + anchorEnd +
+    return open + "\"" + HtmlText(r.linkAddress(col + offset)) + "\"" + anchorEnd +
            HtmlText(r.text(col)) + close;
   };
 }
@@ -147,11 +143,20 @@ bool WriteAndOpen(const ReportPage& page, const std::string& text) {
   std::string path = ReportPath(page);
   if (path.empty()) return false;
   if (page.eventsBeforeWrite) ui::DoEvents();
-  platform::files::WriteAll(path, text);
+  bool written = platform::files::WriteAll(path, text);
   ui::DoEvents();
+  if (!written) {
+    TellNotWritten(path);
+    return false;
+  }
   platform::OpenFile(path);
   ui::DoEvents();
   return true;
+}
+
+void TellNotWritten(const std::string& path) {
+  ui::MsgBox("The file could not be written:\n" + path, ui::mb::OKOnly | ui::mb::Exclamation,
+             std::string("File Not Written"));
 }
 
 }  // namespace reports

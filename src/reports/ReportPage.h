@@ -6,10 +6,12 @@
 //
 // Texts from the grid (and the company name, and the window caption where a report uses it)
 // go into the page with "&", "<", ">" and '"' as character references. A link address is
-// written between double quotes, and only in a safe form: an absolute http or https address,
-// or an address relative to the site's root ("/path..."), as the pages' links give them.
-// Anything else (a "javascript:" or "file:" address, an address with blanks or control
-// characters) is written as an empty address; the link's text is still shown.
+// written between double quotes, and only in a safe form: an absolute http or https address
+// as the page gave it, or an address relative to the site's root ("/path...") after the
+// base address of the site the grid's page came from, so that it does not turn into a local
+// file's address in the browser. Anything else (a "javascript:" or "file:" address, an
+// address with blanks or control characters) is written as an empty address; the link's
+// text is still shown.
 //
 // The footer's date and time have one fixed form whatever the system's settings: the date
 // as year-month-day ("2024-03-07") and the time as 24-hour hours, minutes and seconds
@@ -25,11 +27,14 @@
 #include <string_view>
 #include <vector>
 
+#include "update/Sites.h"
+
 namespace reports {
 
 // The four markup characters of a text as character references.
 std::string HtmlText(std::string_view text);
-// The address as it may stand in a link: itself when safe (see above), else empty.
+// An address of the program's own as it may stand in a link: itself when it is an absolute
+// http or https address, else empty.
 std::string SafeLinkAddress(std::string_view address);
 // The footer's date and time ("2024-03-07", "09:05:31").
 std::string ShortDate(const std::tm& t);
@@ -40,11 +45,12 @@ using Clock = std::function<std::time_t()>;
 void UseClock(Clock clock);  // an empty one puts the system's clock back
 std::time_t Now();
 
-// The grid as a report reads it: its row count and the text of a cell (empty past the last
-// column).
+// The grid as a report reads it: its row count, the text of a cell (empty past the last
+// column) and the site its page came from (none: site-relative addresses are no link).
 struct GridSource {
   int rows = 0;
   std::function<std::string(int row, int col)> text;
+  std::optional<Site> site;
 };
 
 // One grid row while it is written.
@@ -53,6 +59,8 @@ class RowView {
   RowView(const GridSource& grid, int row) : grid_(grid), row_(row) {}
   int row() const { return row_; }
   std::string text(int col) const { return grid_.text ? grid_.text(row_, col) : std::string(); }
+  // The address in a cell as a link may hold it (see above); empty when it is no link.
+  std::string linkAddress(int col) const;
 
  private:
   const GridSource& grid_;
@@ -107,7 +115,11 @@ std::string ReportPath(const ReportPage& page);
 // Writes the text into the report file with one write (replacing an earlier file of that
 // name; the folder is not created), lets pending window messages run, opens the file in the
 // browser and lets them run again. A name that is not one path component writes nothing and
-// opens nothing (false). A write that fails leaves the earlier file, which is still opened.
+// opens nothing (false). A write that fails (a missing folder, a full disk) leaves the
+// earlier file, opens nothing and tells the user (false).
 bool WriteAndOpen(const ReportPage& page, const std::string& text);
+
+// Tells the user that a file they asked for could not be written, naming it.
+void TellNotWritten(const std::string& path);
 
 }  // namespace reports

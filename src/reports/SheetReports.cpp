@@ -128,6 +128,7 @@ void WriteFromGrid(Sheets& s, const ReportPage& page) {
   std::string text;
   try {
     grid.rows = s.FG.Rows;
+    grid.site = Sheets::LinkSiteOf(s.SheetName);
     grid.text = [&s](int r, int c) -> std::string {
       if (r < 0 || c < 0 || r >= s.FG.Rows || c >= s.FG.Cols) return {};
       return s.FG.TextMatrix(r, c);

@@ -1,7 +1,7 @@
 // The screener's download-and-report road: the basic-screen page fetched into basic.htm, and
 // its results table written as the report Screen.htm, opened in the browser. No command of
 // the program takes this road; every step is tolerant and shows no message (but the table's
-// name, which ScreenHtml shows).
+// name, which ScreenHtml shows, and a report that could not be written, which is not opened).
 #include <fstream>
 #include <string_view>
 
@@ -13,6 +13,7 @@
 #include "screener/Scr.h"
 #include "settings/ProductInfo.h"
 #include "update/HtmlTableImport.h"
+#include "update/Sites.h"
 
 namespace {
 
@@ -32,11 +33,10 @@ void AppendLine(const std::string& path, std::string_view text) {
   out.write(CRLF, 2);
 }
 
-// A link address from the downloaded page goes into the report only when it is an absolute
-// http or https address; any other (a script, a file, a relative path) leaves the link empty.
-std::string SafeLink(const std::string& address) {
-  return platform::IsWebAddress(address) ? address : std::string();
-}
+// A link address from the downloaded page goes into the report as an absolute http or https
+// address; one relative to the site's root gets the screening site's base address before it;
+// any other (a script, a file, a path relative to the page) leaves the link empty.
+std::string SafeLink(const std::string& address) { return SiteLink(Site::Screening, address); }
 
 std::string Underscores(std::string s) {
   for (char& c : s)
@@ -193,8 +193,12 @@ void Scr::ScreenHtml() {
   page += CRLF;
 
   std::string report = InProgramFolder(ReportFile);
-  files::WriteAll(report, page);
+  bool written = files::WriteAll(report, page);
   ui::DoEvents();
+  if (!written) {
+    reports::TellNotWritten(report);
+    return;
+  }
   platform::OpenFile(report);
   ui::DoEvents();
 }

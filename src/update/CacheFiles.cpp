@@ -43,13 +43,9 @@ std::string NewsFile(const std::string& path, std::string_view symbol) {
 std::string ProgramFolderFile(const std::string& path, std::string_view name) { return under(path, "", name); }
 
 PageWrite WriteCachedPage(const std::string& file, const std::vector<uint8_t>& bytes) {
-  if (file.empty() || !platform::files::WriteAll(file, bytes)) return PageWrite::WriteFailed;
-  auto len = platform::files::Length(file);
-  if (!len || *len < MinimumPageBytes) {
-    platform::files::Delete(file);
-    return PageWrite::TooShort;
-  }
-  return PageWrite::Kept;
+  if (file.empty()) return PageWrite::WriteFailed;
+  if (static_cast<long long>(bytes.size()) < MinimumPageBytes) return PageWrite::TooShort;
+  return platform::files::WriteAll(file, bytes) ? PageWrite::Kept : PageWrite::WriteFailed;
 }
 
 bool WriteTemporaryPage(const std::string& file, const std::vector<uint8_t>& bytes) {

@@ -44,9 +44,10 @@ std::string DataSheetFolder(const std::string& path);
 inline constexpr long long MinimumPageBytes = 1000;
 
 enum class PageWrite { Kept, TooShort, WriteFailed };
-// Writes a downloaded page as the file's whole content and applies the cached-page rule:
-// a page under 1000 bytes is deleted again. The former page is replaced whole or, when the
-// write fails, left as it was.
+// Writes a downloaded page as the file's whole content under the cached-page rule: a page
+// under 1000 bytes counts as a failed download and is not written, so yesterday's page stays
+// for the views and reports. The former page is replaced whole, or left as it was when the
+// page is too short or the write fails.
 PageWrite WriteCachedPage(const std::string& file, const std::vector<uint8_t>& bytes);
 // Writes a temporary page (quote.htm and the like) as the file's whole content.
 bool WriteTemporaryPage(const std::string& file, const std::vector<uint8_t>& bytes);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+#include "platform/sys/Shell.h"
+
 namespace {
 
 constexpr std::string_view kDefaultRoot = "http://127.0.0.1:47311";
@@ -128,6 +130,16 @@ std::string SiteBase(Site s) {
 }
 
 std::string OptionsSite() { return SiteBase(Site::Options); }
+
+std::string SiteLink(Site site, std::string_view address) {
+  std::string a(address);
+  if (platform::IsWebAddress(a)) return a;
+  if (a.size() < 2 || a[0] != '/' || a[1] == '/' || a[1] == '\\') return {};
+  for (unsigned char c : a)
+    if (c < 0x21 || c == 0x7F) return {};
+  std::string base = WithoutClosingSlashes(SiteBase(site));
+  return base.empty() ? std::string() : base + a;
+}
 
 std::string_view SiteName(Site s) {
   const SiteInfo* info = InfoOf(s);

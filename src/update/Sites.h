@@ -79,6 +79,13 @@ void LoadSites(const std::string& programFolder);
 // The option-chain site's base address, with its closing "/".
 std::string OptionsSite();
 
+// A link address found on a page fetched from `site`, as the program may open it or write it
+// into a report: an absolute http or https address as it is; an address relative to the
+// site's root ("/" and a path, not "//host") after the site's base address (less its closing
+// "/"); anything else (another scheme, a path relative to the page, blanks or control
+// characters) is no link: the empty text.
+std::string SiteLink(Site site, std::string_view address);
+
 // The name of a site in sites.ini ("quote", "market-lists", ...).
 std::string_view SiteName(Site s);
 

@@ -102,9 +102,12 @@ TEST_F(OptionChainViews, OptionLinks) {
                           // A cell that starts with "#" is shown whole; its address still counts.
                           Option(PageCell::Link("", "c3"), PageCell::Link("", "p3")),
                           // Without a link: shown whole, nothing to open.
-                          Option("IBM C4", "IBM P4")}));
+                          Option("IBM C4", "IBM P4"),
+                          // Relative to the site's root: after the base address, with one "/".
+                          Option(PageCell::Link("IBM C5", "/q?o=C5"), PageCell::Link("IBM P5", "/q?o=P5"))}));
   Sheets& s = sheets();
   const std::string site = OptionsSite();
+  const std::string base = site.substr(0, site.size() - 1);
   struct Expect {
     int row;
     std::string call, callAddress, put, putAddress;
@@ -114,6 +117,7 @@ TEST_F(OptionChainViews, OptionLinks) {
       {5, "IBM C2", "x", "IBM P2", "y"},
       {6, "#c3#", site + "c3", "#p3#", site + "p3"},
       {7, "IBM C4", "", "IBM P4", ""},
+      {8, "IBM C5", base + "/q?o=C5", "IBM P5", base + "/q?o=P5"},
   };
   s.Calls();
   for (const auto& e : expected) {

@@ -1,5 +1,7 @@
 // The data sheet's grid under the mouse: links, red statement cells, sorting, the title
 // mark, the column drag, the link pointer; and the cell index of the flat text array.
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "SheetFixture.h"
 #include "settings/Globals.h"
+#include "update/Sites.h"
 
 namespace {
 constexpr ui::Color Red = ui::RGB(255, 0, 0);
@@ -102,7 +105,8 @@ TEST_F(SheetGrid, OnlyWebAddressesOfTwoCharactersOrMoreOpen) {
       {"HTTP://EXAMPLE.COM/", true},
       {"", false},
       {"h", false},
-      {"/quote?s=IBM", false},           // relative to a site: not opened
+      {"quote?s=IBM", false},            // relative to a page: not opened
+      {"//evil.example/x", false},       // another host, without a scheme
       {"javascript:alert(1)", false},
       {"file:///etc/passwd", false},
       {"https://example.com/a b", false},
@@ -127,6 +131,37 @@ TEST_F(SheetGrid, OnlyWebAddressesOfTwoCharactersOrMoreOpen) {
   fg().Col = 0;
   ui::Raise(fg().Click);
   EXPECT_TRUE(opened().empty());
+}
+
+// An address relative to the site's root opens on the site the view's page comes from.
+TEST_F(SheetGrid, ASiteRelativeAddressOpensOnTheSiteOfItsPage) {
+  std::ofstream(folder + "/sites.ini") << "company-report = https://company.example\n"
+                                          "estimates = https://estimates.example/\n"
+                                          "filings = https://filings.example\n"
+                                          "market-lists = https://lists.example\n"
+                                          "market-reports = https://reports.example\n"
+                                          "options = https://options.example/chains/\n";
+  LoadSites(folder);
+  struct Case {
+    const char* sheet;
+    int addressCol, col;
+    const char* base;
+  } cases[] = {
+      {"SUP", 5, 0, "https://company.example"},       {"WINLOS", 5, 0, "https://lists.example"},
+      {"Call", 7, 0, "https://options.example/chains"}, {"Put", 7, 0, "https://options.example/chains"},
+      {"QR", 3, 2, "https://filings.example"},        {"IT", 7, 1, "https://estimates.example"},
+      {"BR", 9, 1, "https://reports.example"},        {"Upgrade", 5, 1, "https://estimates.example"},
+      {"Downgrade", 5, 1, "https://estimates.example"}, {"Coverage", 4, 1, "https://estimates.example"},
+  };
+  for (const auto& c : cases) {
+    linkGrid(c.addressCol, "/quote?s=IBM", "");
+    s().SheetName = c.sheet;
+    shell.calls.clear();
+    fg().ClickCell(2, c.col);
+    EXPECT_EQ(opened(), std::vector<std::string>{std::string(c.base) + "/quote?s=IBM"}) << c.sheet;
+  }
+  std::filesystem::remove(folder + "/sites.ini");
+  LoadSites(folder);
 }
 
 TEST_F(SheetGrid, StatementCellsClickedTurnRed) {

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 #include "reports/ReportPage.h"
 #include "reports/SheetReports.h"
 #include "settings/ProductInfo.h"
+#include "update/Sites.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -231,7 +233,7 @@ Table Insiders() {
 Table Filings() {
   return {{"Date", "Form", "Filing", "address"},
           {"", "", "", ""},
-          {"2003-02-03", "10-Q", "Quarterly report", "/filings/acme-10q.htm"}};
+          {"2003-02-03", "10-Q", "Quarterly report", "/doc/acme-10q.htm"}};
 }
 Table BigMovers() {
   return {{"#", "Symbol", "Company", "hidden", "Price", "Change", "%", "Volume", "Extra", "address"},
@@ -360,7 +362,7 @@ std::vector<ReportCase> ReportCases() {
             "nowrap>&nbsp;Filing&nbsp;</th>"},
         {2, "<TR><TD ALIGN=LEFT bgcolor=WhiteSmoke>&nbsp;2003-02-03&nbsp;</TD><TD ALIGN=LEFT "
             "bgcolor=WhiteSmoke>&nbsp;10-Q&nbsp;</TD>" +
-                ws + "<A HREF=\"/filings/acme-10q.htm\">&nbsp;Quarterly report</a>&nbsp;</TD>"}},
+                ws + "<A HREF=\"" + SiteBase(Site::Filings) + "/doc/acme-10q.htm\">&nbsp;Quarterly report</a>&nbsp;</TD>"}},
        Dated(" on ")},
       {"BigMoversGain", "BR", "brPG", "", BigMovers, "Cache/Reports/Largest Percentage Gain in Price.htm",
        Head("Largest Percentage Gain in Price Report") + "Largest Percentage Gain in Price Report</h1></b><hr>", 4,
@@ -486,8 +488,54 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"FileAddress", "X", "file:///etc/passwd", "<A HREF=\"\">X</a>"},
         HostileCase{"OtherHost", "X", "//evil.example/x", "<A HREF=\"\">X</a>"},
         HostileCase{"BlankInAddress", "X", "http://site.example/a b", "<A HREF=\"\">X</a>"},
-        HostileCase{"SiteRelative", "X", "/q?s=A&t=1", "<A HREF=\"/q?s=A&amp;t=1\">X</a>"}),
+        HostileCase{"PageRelative", "X", "q?s=A", "<A HREF=\"\">X</a>"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An address relative to the site's root goes into the report after the base address of the
+// site the view's page comes from, never as a bare path (the browser would make it a file).
+TEST_F(ReportsTest, ASiteRelativeAddressLinksToTheSiteOfItsPage) {
+  std::ofstream(folder + "/sites.ini") << "company-report = https://company.example\n"
+                                          "estimates = https://estimates.example\n"
+                                          "filings = https://filings.example\n"
+                                          "market-lists = https://lists.example\n"
+                                          "market-reports = https://reports.example\n"
+                                          "options = https://options.example/chains\n";
+  LoadSites(folder);
+  struct Case {
+    const char* sheetName;
+    const char* brList;
+    const char* caption;
+    std::function<Table()> grid;
+    size_t row, addressCol;
+    const char* file;
+    const char* base;
+  } cases[] = {
+      {"SUP", "", "", Surprises, 2, 5, "Cache/Reports/Top 25 Earnings Surprises.htm", "https://company.example"},
+      {"WINLOS", "", "Percentage Winners ", Winners, 3, 5, "Cache/Reports/Percentage Winners .htm",
+       "https://lists.example"},
+      {"IT", "", "", Insiders, 2, 7, "Cache/Reports/Insiders Traders/ACME.htm", "https://estimates.example"},
+      {"QR", "", "", Filings, 2, 3, "Cache/Reports/Quarterly Reports/ACME.htm", "https://filings.example"},
+      {"BR", "brPG", "", BigMovers, 2, 9, "Cache/Reports/Largest Percentage Gain in Price.htm",
+       "https://reports.example"},
+      {"Upgrade", "", "", [] { return Ratings(false); }, 2, 5, "Cache/Reports/Upgrades.htm", "https://estimates.example"},
+      {"Coverage", "", "", [] { return Ratings(true); }, 2, 4, "Cache/Reports/Coverage Initiated.htm",
+       "https://estimates.example"},
+      {"Call", "", "", Chain, 2, 7, "Cache/Reports/Options/ACME Calls.htm", "https://options.example/chains"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheetName);
+    Table t = c.grid();
+    t[c.row][c.addressCol] = "/q?s=A&t=1";
+    Fill(t);
+    sheet().SheetName = c.sheetName;
+    sheet().BRList = c.brList;
+    if (*c.caption) sheet().SetCaption(c.caption);
+    sheet().Exoprt_HTML();
+    EXPECT_THAT(Split(Read(c.file)).rows.at(c.row), HasSubstr("<A HREF=\"" + std::string(c.base) + "/q?s=A&amp;t=1\">"));
+  }
+  std::filesystem::remove(folder + "/sites.ini");
+  LoadSites(folder);
+}
 
 TEST_F(ReportsTest, CompanyNameAndCaptionAreMarkedUpInTheHead) {
   putSlot(1, 0, "Name", "<b>Evil & \"Co\"</b>");
@@ -699,13 +747,20 @@ TEST_F(ReportsTest, TheFileNameSymbolPassesThroughTheScratchBox) {
   EXPECT_EQ(sheet().CompanyName, "BRK.B");  // no slot holds it
 }
 
-TEST_F(ReportsTest, AMissingReportFolderWritesNothingAndCreatesNoFolder) {
+TEST_F(ReportsTest, AReportThatCannotBeWrittenIsNotOpenedAndIsTold) {
   std::filesystem::remove_all(folder + "/Cache/Reports/Options");
   Fill(Chain());
   sheet().SheetName = "Call";
+  shell.calls.clear();
   sheet().Exoprt_HTML();
   EXPECT_FALSE(platform::files::Exists(folder + "/Cache/Reports/Options"));
   EXPECT_THAT(ReportFiles(), ::testing::IsEmpty());
+  EXPECT_TRUE(shell.calls.empty());
+  ASSERT_EQ(ui->boxes.size(), 1u);
+  EXPECT_THAT(ui->boxes[0].prompt, HasSubstr(folder + "/Cache/Reports/Options/ACME Calls.htm"));
+  EXPECT_EQ(ui->boxes[0].icon(), ui::mb::Exclamation);
+  ASSERT_FALSE(ui->pointers.empty());
+  EXPECT_EQ(ui->pointers.back(), ui::MousePointer::Default);
 }
 
 TEST_F(ReportsTest, TheReportsMenuWritesTheViewShown) {

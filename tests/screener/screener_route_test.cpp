@@ -347,15 +347,38 @@ TEST_F(ScreenerRoute, ReportOfTablesOfOtherShapes) {
   }
 }
 
-// A company cell without a link shows its whole text; the address the report makes of it is
-// no web address, so the link stays empty.
-TEST_F(ScreenerRoute, CompanyWithoutLinkKeepsItsText) {
-  std::vector<std::string> row = {"Plain Co", "PC", "x", "1", "2", "3", "4", "5", "6", "7"};
-  Write(basic(), PageWith("<table>" + Row(std::vector<std::string>(10, "h")) + Row(row) + "</table>"));
+// The company cell's link as the report writes it. A cell without a link shows its whole
+// text; the address the report makes of it is no web address, so the link stays empty. An
+// address relative to the site's root leads to the screening site, whose page it is on.
+TEST_F(ScreenerRoute, CompanyLinksComeOutAsSafeAddresses) {
+  struct Case {
+    std::string cell, anchor;
+  } cases[] = {
+      {"Plain Co", "<TD ALIGN=LEFT nowrap><A HREF=\"\">&nbsp;Plain Co&nbsp;</a></TD>"},
+      {"<a href=\"/q?s=AB&amp;d=1\">AB Co</a>",
+       "<TD ALIGN=LEFT nowrap><A HREF=\"" + site.root() + "/screen/q?s=AB&amp;d=1\">&nbsp;AB Co&nbsp;</a></TD>"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> row = {c.cell, "PC", "x", "1", "2", "3", "4", "5", "6", "7"};
+    Write(basic(), PageWith("<table>" + Row(std::vector<std::string>(10, "h")) + Row(row) + "</table>"));
+    scr->ScreenHtml();
+    auto page = Read(report());
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->find(c.anchor), std::string::npos) << *page;
+  }
+}
+
+// A report that cannot be written (here a folder stands where the file goes) is not opened;
+// the user is told which file it was.
+TEST_F(ScreenerRoute, AReportThatCannotBeWrittenIsNotOpenedAndIsTold) {
+  Write(basic(), PageWith("<table>" + Row(std::vector<std::string>(10, "h")) + Row(std::vector<std::string>(10, "v")) +
+                          "</table>"));
+  std::filesystem::create_directory(report());
   scr->ScreenHtml();
-  auto page = Read(report());
-  ASSERT_TRUE(page);
-  EXPECT_NE(page->find("<TD ALIGN=LEFT nowrap><A HREF=\"\">&nbsp;Plain Co&nbsp;</a></TD>"), std::string::npos);
+  EXPECT_TRUE(shell.calls.empty());
+  ASSERT_EQ(ui->boxes.size(), 2u);  // the table's name, then the failed write
+  EXPECT_NE(ui->boxes[1].prompt.find(report()), std::string::npos) << ui->boxes[1].prompt;
+  EXPECT_TRUE(std::filesystem::is_directory(report()));
 }
 
 TEST_F(ScreenerRoute, ReportTwiceLeavesTheSecondPage) {

@@ -57,19 +57,29 @@ TEST_F(CacheFiles, SymbolsThatCannotBeAFileNameGiveNoPath) {
 
 TEST_F(CacheFiles, TheThousandByteRule) {
   std::string f = cache::DataSheetFile(path, "ITIBM");
+  // In this order: each page arrives over the one before it.
   struct Case {
     size_t bytes;
     cache::PageWrite result;
-    bool remains;
-  } cases[] = {{999, cache::PageWrite::TooShort, false},
-               {1000, cache::PageWrite::Kept, true},
-               {0, cache::PageWrite::TooShort, false},
-               {5000, cache::PageWrite::Kept, true}};
+    std::string holds;  // the file afterwards
+  } cases[] = {{999, cache::PageWrite::TooShort, "<none>"},
+               {1000, cache::PageWrite::Kept, std::string(1000, 'a')},
+               {0, cache::PageWrite::TooShort, std::string(1000, 'a')},
+               {999, cache::PageWrite::TooShort, std::string(1000, 'a')},
+               {5000, cache::PageWrite::Kept, std::string(5000, 'a')}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(cache::WriteCachedPage(f, std::vector<uint8_t>(c.bytes, 'a')), c.result);
-    EXPECT_EQ(fs::exists(f), c.remains);
+    EXPECT_EQ(read(f), c.holds);
   }
+}
+
+TEST_F(CacheFiles, AShortDownloadKeepsYesterdaysPage) {
+  std::string f = cache::DataSheetFile(path, "OpIBM");
+  ASSERT_EQ(cache::WriteCachedPage(f, std::vector<uint8_t>(3000, 'a')), cache::PageWrite::Kept);
+  EXPECT_EQ(cache::WriteCachedPage(f, std::vector<uint8_t>(400, 'b')), cache::PageWrite::TooShort);
+  EXPECT_EQ(read(f), std::string(3000, 'a'));
+  EXPECT_EQ(std::distance(fs::directory_iterator(path + "/Cache/DataSheet"), fs::directory_iterator()), 1);
 }
 
 TEST_F(CacheFiles, AShorterPageLeavesNothingOfTheFormerOne) {

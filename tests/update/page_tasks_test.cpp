@@ -254,7 +254,7 @@ TEST_F(PageTasks, AFaultForTheThirdSymbolGoesOnOrEndsTheTask) {
     bool laterFetched;  // symbols 4 and 5 fetched anew
   };
   const std::vector<Case> cases = {
-      {site->root() + "/_fault/short", std::nullopt, true},
+      {site->root() + "/_fault/short", Yesterday, true},
       {site->root() + "/_fault/http500", Yesterday, true},
       {site->root() + "/_fault/http404", Yesterday, true},
       {site->root() + "/_fault/reset", Yesterday, false},
@@ -292,20 +292,15 @@ TEST_F(PageTasks, AFaultForTheThirdSymbolGoesOnOrEndsTheTask) {
   }
 }
 
-TEST_F(PageTasks, AMarketWidePageKeepsYesterdaysPageUnlessAShortOneArrives) {
-  struct Case {
-    std::string fault;
-    std::optional<std::string> kept;
-  };
-  const std::vector<Case> cases = {{"short", std::nullopt}, {"http500", Yesterday}, {"reset", Yesterday}};
+TEST_F(PageTasks, AMarketWidePageKeepsYesterdaysPageOnAnyFault) {
   for (int task : {9, 20}) {
     const TaskCase& t = TaskNumber(task);
-    for (const Case& c : cases) {
-      SCOPED_TRACE("task " + std::to_string(task) + " " + c.fault);
+    for (const char* fault : {"short", "http500", "reset"}) {
+      SCOPED_TRACE("task " + std::to_string(task) + " " + fault);
       put(t.prefix, Yesterday);
-      useRoot(site->root() + "/_fault/" + c.fault);
+      useRoot(site->root() + "/_fault/" + fault);
       run({task});
-      EXPECT_EQ(page(t.prefix), c.kept);
+      EXPECT_EQ(page(t.prefix), Yesterday);
     }
   }
 }
