@@ -98,9 +98,9 @@ void UpdateStockNews(Form1& w, const std::string& S) {
   const std::string pageFile = cache::ProgramFolderFile(w.Path, cache::NewsPageTemp);
   const std::string sectionFile = cache::ProgramFolderFile(w.Path, cache::NewsSectionTemp);
 
-  if (!newsFile.empty() && platform::files::IsRegularFile(newsFile)) platform::files::Delete(newsFile);
-  if (platform::files::IsRegularFile(pageFile)) platform::files::Delete(pageFile);
-  if (platform::files::IsRegularFile(sectionFile) && platform::files::Delete(sectionFile)) ui::DoEvents();
+  if (!newsFile.empty()) platform::files::Delete(newsFile);
+  platform::files::Delete(pageFile);
+  if (platform::files::Delete(sectionFile)) ui::DoEvents();
 
   std::vector<uint8_t> page = FetchNewsPage(w, SiteBase(Site::NewsQuote) + "/q?s=" + UrlEncodeQueryValue(S));
   if (!cache::WriteTemporaryPage(pageFile, page)) throw TaskEnds{};
@@ -119,11 +119,18 @@ void UpdateStockNews(Form1& w, const std::string& S) {
 
   auto db = HtmlTableImport(sectionFile);
   platform::RecordSet rs = db->openRecordset(db->tableDef(0).name);
-  if (rs.RecordCount() > 0) {
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-      if (!platform::files::AppendQuotedLine(newsFile, NewsRecord(rs))) throw TaskEnds{};
+  // The items go into the file together; an item that cannot be read still leaves those
+  // before it in the file.
+  std::vector<std::string> items;
+  try {
+    if (rs.RecordCount() > 0) {
+      for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) items.push_back(NewsRecord(rs));
     }
+  } catch (...) {
+    platform::files::AppendQuotedLines(newsFile, items);
+    throw;
   }
+  if (!platform::files::AppendQuotedLines(newsFile, items)) throw TaskEnds{};
   w.RegText.Text = "";
   rs.Close();
 }

@@ -18,9 +18,11 @@ std::string ProgramFolder() {
 void SetProgramFolder(const std::string& folder) { gFolder = folder; }
 
 std::string PictureFile(const std::string& programFolder, const std::string& name) {
-  for (const std::string& dir : {programFolder, platform::ExecutableFolder(), platform::InstalledDataFolder()}) {
-    std::string p = platform::files::Join(dir, name);
-    if (platform::files::IsRegularFile(p)) return p;
+  std::string p = platform::files::Join(programFolder, name);
+  if (platform::files::IsRegularFile(p)) return p;
+  for (const std::string& dir : {platform::ExecutableFolder(), platform::InstalledDataFolder()}) {
+    std::string other = platform::files::Join(dir, name);
+    if (platform::files::IsRegularFile(other)) return other;
   }
-  return platform::files::Join(programFolder, name);
+  return p;
 }

@@ -81,7 +81,8 @@ bool Copy(const std::string& from, const std::string& to) {
 }
 
 bool WriteAll(const std::string& path, std::string_view bytes) {
-  if (path.empty() || IsFolder(path)) return false;
+  // A folder in the file's place makes the rename fail, and the temporary file goes again.
+  if (path.empty()) return false;
   std::string tmp = path + ".part" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -96,17 +97,34 @@ bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   return WriteAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-bool AppendQuotedLine(const std::string& path, std::string_view text) {
+namespace {
+bool appendText(const std::string& path, const std::string& text) {
   if (path.empty()) return false;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  bool ok = writeFd(fd, text.data(), text.size());
+  return (::close(fd) == 0) && ok;
+}
+
+void addQuotedLine(std::string& to, std::string_view text) {
+  to += '"';
+  to += text;
+  to += "\"\r\n";
+}
+}  // namespace
+
+bool AppendQuotedLine(const std::string& path, std::string_view text) {
   std::string line;
   line.reserve(text.size() + 4);
-  line += '"';
-  line += text;
-  line += "\"\r\n";
-  bool ok = writeFd(fd, line.data(), line.size());
-  return (::close(fd) == 0) && ok;
+  addQuotedLine(line, text);
+  return appendText(path, line);
+}
+
+bool AppendQuotedLines(const std::string& path, const std::vector<std::string>& texts) {
+  if (texts.empty()) return !path.empty();
+  std::string lines;
+  for (const std::string& text : texts) addQuotedLine(lines, text);
+  return appendText(path, lines);
 }
 
 std::optional<std::string> ReadAll(const std::string& path) {

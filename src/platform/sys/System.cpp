@@ -28,12 +28,16 @@ std::string SingleInstanceLockFile() {
 }
 
 std::string ExecutableFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string p(buf, size_t(n));
-  auto slash = p.rfind('/');
-  return slash == std::string::npos ? std::string(".") : p.substr(0, slash == 0 ? 1 : slash);
+  // The running program does not move: it is looked up once.
+  static const std::string folder = [] {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string(".");
+    std::string p(buf, size_t(n));
+    auto slash = p.rfind('/');
+    return slash == std::string::npos ? std::string(".") : p.substr(0, slash == 0 ? 1 : slash);
+  }();
+  return folder;
 }
 
 bool CreateFolders(const std::string& path) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -20,6 +21,13 @@ TEST(Files, QuotedLinesAndLinesBack) {
   EXPECT_FALSE(files::ReadLines(dir + "/missing"));
   EXPECT_FALSE(files::Length(dir));  // a folder has no length
   EXPECT_FALSE(files::WriteAll(dir, std::string_view("x")));
+  EXPECT_FALSE(fs::exists(dir + ".part" + std::to_string(getpid())));  // nothing left beside it
+  // Several lines in one write, as one call a line writes them.
+  std::string g = dir + "/News.txt";
+  EXPECT_TRUE(files::AppendQuotedLines(g, {}));
+  EXPECT_FALSE(fs::exists(g));
+  EXPECT_TRUE(files::AppendQuotedLines(g, {"IBM;1;2;", "say \"hi\""}));
+  EXPECT_EQ(files::ReadAll(g), files::ReadAll(f));
   fs::remove_all(dir);
 }
 
