@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "mainwindow/Form1.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/sys/System.h"
 #include "settings/Globals.h"
 #include "settings/RegistryLayout.h"
@@ -48,9 +49,11 @@ int SaverMinutes(const std::optional<std::string>& stored) {
 }
 
 void Main() {
-  // 1. One copy only: a second one ends at once, silently.
+  // 1. One copy only: a second one ends at once, silently. The lock is the store's, so a copy
+  // started with another session's environment still finds it.
   bool another = gHooks.anotherCopyRuns ? gHooks.anotherCopyRuns()
-                                        : !platform::AcquireSingleInstance(platform::SingleInstanceLockFile());
+                                        : !platform::AcquireSingleInstance(
+                                              platform::SingleInstanceLockFile(platform::SettingsStore::defaultFile()));
   if (another) return;
   if (gHooks.firstCopy) gHooks.firstCopy();
 

@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "ProgramFixture.h"
 #include "mainwindow/Form1.h"
 #include "settings/Startup.h"
@@ -18,6 +22,51 @@ TEST_F(ProgramStart, ASecondCopyEndsWithoutAWindow) {
   EXPECT_TRUE(ui->shownForms.empty());
   EXPECT_FALSE(prepared);
   EXPECT_FALSE(ui::IsLoaded<Form1>());
+}
+
+TEST_F(ProgramStart, ASecondCopyOnTheSameStoreEndsWhateverItsRuntimeFolder) {
+  // The first copy runs with a runtime folder and holds on once it knows it is the only one.
+  std::vector<std::pair<const char*, std::optional<std::string>>> environment;
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+    environment.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+  for (const char* sub : {"/config", "/data", "/run"}) ASSERT_TRUE(platform::CreateFolders(folder + sub));
+  ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    SetStartupHooks({nullptr, [&] {
+                       if (::write(ready[1], "Y", 1) != 1) ::_exit(2);
+                       for (;;) ::pause();
+                     }});
+    Main();
+    ::_exit(3);  // it found another copy
+  }
+  ::close(ready[1]);
+  char c = 0;
+  bool running = ::read(ready[0], &c, 1) == 1;
+  ::close(ready[0]);
+
+  // The second is started without one.
+  ::unsetenv("XDG_RUNTIME_DIR");
+  bool prepared = false;
+  if (running) {
+    SetStartupHooks({nullptr, [&] { prepared = true; }});
+    Main();
+  }
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+  for (const auto& [name, value] : environment)
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  ASSERT_TRUE(running) << "the first copy did not start";
+  EXPECT_FALSE(prepared);
+  EXPECT_TRUE(ui->shownForms.empty());
 }
 
 TEST_F(ProgramStart, SplashForTheStoredDelayThenTheMainWindow) {

@@ -11,6 +11,7 @@
 namespace platform {
 
 bool AcquireSingleInstance(const std::string& lockFile) {
+  if (lockFile.empty()) return true;
   int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return true;  // no lock can be had: better to run than to refuse
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -20,11 +21,8 @@ bool AcquireSingleInstance(const std::string& lockFile) {
   return true;  // the descriptor stays open, and the lock held, until the process ends
 }
 
-std::string SingleInstanceLockFile() {
-  const char* rt = std::getenv("XDG_RUNTIME_DIR");
-  std::string dir = rt && *rt ? std::string(rt) : UserDataFolder();
-  if (dir.empty()) dir = "/tmp";
-  return dir + "/pellandor.lock";
+std::string SingleInstanceLockFile(const std::string& storeFile) {
+  return storeFile.empty() ? std::string() : storeFile + ".lock";
 }
 
 std::string ExecutableFolder() {

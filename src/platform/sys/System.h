@@ -8,9 +8,11 @@
 namespace platform {
 
 // Holds an exclusive lock on `lockFile` for the life of the process. False when another
-// process holds it (another copy of the program runs).
+// process holds it (another copy of the program runs); true when no lock can be had.
 bool AcquireSingleInstance(const std::string& lockFile);
-std::string SingleInstanceLockFile();  // in the user's runtime folder
+// Beside the settings store `storeFile`, so every copy that would use that store and its
+// program folder sees the lock; empty without a store file.
+std::string SingleInstanceLockFile(const std::string& storeFile);
 
 // The folder of the running executable.
 std::string ExecutableFolder();
