@@ -256,12 +256,36 @@ Attempt failed(sqlite3* db, Outcome outcome, int rc) {
   return a;
 }
 
+// How a file is opened. A folder that cannot be written, or a full disk, leaves no room for
+// the files SQLite keeps beside the store, and reading it in the usual way needs them: it is
+// then read as it stands on its own (Unchanging), which is right while nothing else writes
+// it and nothing is left in its write-ahead log.
+enum class Access { Write, Read, Unchanging };
+
+// `file` as an SQLite URI that opens it as a file nobody changes.
+std::string unchangingUri(const std::string& file) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : file) {
+    if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += char(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 // Opens `file` and makes sure it is a settings store: lays out a new or empty file, and
 // checks an existing one, without changing anything in a file that turns out not to be one.
-Attempt tryOpen(const std::string& file) {
+Attempt tryOpen(const std::string& file, Access access = Access::Write) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(fileNameForSqlite(file).c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int flags = access == Access::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  if (access == Access::Unchanging) flags |= SQLITE_OPEN_URI;
+  int rc = sqlite3_open_v2(access == Access::Unchanging ? unchangingUri(file).c_str() : fileNameForSqlite(file).c_str(),
+                           &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) return failed(db, isDamage(rc) ? Outcome::Damaged : Outcome::Unusable, rc);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyMilliseconds);
@@ -426,6 +450,14 @@ SettingsStore::OpenResult SettingsStore::open(const std::string& file) {
                     "no new settings file could be made in its place. The program runs with the settings of this "
                     "session only; changes made now will be lost when it closes.";
     return result;
+  }
+
+  if (a.outcome == Outcome::Unusable) {
+    Attempt r = tryOpen(file, Access::Read);
+    struct stat log;
+    if (r.outcome != Outcome::Ready && !(::stat((file + "-wal").c_str(), &log) == 0 && log.st_size > 0))
+      r = tryOpen(file, Access::Unchanging);
+    if (r.outcome == Outcome::Ready) a = r;
   }
 
   if (a.outcome == Outcome::Unusable) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -382,6 +383,66 @@ TEST_F(StoreFile, ABatchKeepsItsWritesTogetherOrNotAtAll) {
   EXPECT_FALSE(s.keyExists("Other"));
   EXPECT_TRUE(s.setValue(kProduct, "C", text("after")));  // writes on their own again
   EXPECT_EQ(fromFile("C"), "text:after");
+}
+
+TEST_F(StoreFile, AFolderThatCannotBeWrittenOrAFullDiskStillGivesTheSettings) {
+  {
+    auto s = SettingsStore::open(file).store;
+    ASSERT_TRUE(s->createKey(kProduct));
+    ASSERT_TRUE(s->setValue(kProduct, "Path", text("/opt/pellandor")));
+  }
+  const std::string original = readBytes(file);
+  ASSERT_FALSE(exists(file + "-shm"));
+
+  // Each runs in a child, which can be made a user other than root and given a file-size
+  // limit; it opens the store, reads, tries a write, and tells what it got.
+  struct Case {
+    const char* what;
+    std::function<void()> limit;
+  };
+  const std::string folder = dir.path();
+  const Case cases[] = {
+      {"a folder that cannot be written",
+       [&] {
+         ::chmod(folder.c_str(), 0555);
+         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+       }},
+      {"a full disk",
+       [] {
+         ::signal(SIGXFSZ, SIG_IGN);
+         struct rlimit none = {1024, 1024};
+         if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(out[0]);
+      c.limit();
+      auto opened = SettingsStore::open(file);
+      std::string told = shown(opened.store->value(kProduct, "Path")) + "\n" + opened.notice;
+      opened.store->setValue(kProduct, "Path", text("changed"));
+      bool all = ::write(out[1], told.data(), told.size()) == ssize_t(told.size());
+      ::_exit(all ? 0 : 2);
+    }
+    ::close(out[1]);
+    std::string told;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) told.append(buf, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(folder.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << told;
+    EXPECT_EQ(told.substr(0, told.find('\n')), "text:/opt/pellandor");
+    EXPECT_THAT(told, HasSubstr("changes made in this session will be lost"));
+    EXPECT_TRUE(readBytes(file) == original) << "the store's file was changed";
+  }
+  EXPECT_EQ(shown(SettingsStore::open(file).store->value(kProduct, "Path")), "text:/opt/pellandor");
 }
 
 TEST_F(StoreFile, AFileThatIsNoStoreIsMovedAsideUnchanged) {
