@@ -1,23 +1,22 @@
-// The program's help, shown in FLTK's help viewer: one HTML page, a topic per context number.
+// The program's help, shown in FLTK's help viewer.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/sys/System.h"
+#include "mainwindow/HelpPages.h"
 
 class Fl_Help_Dialog;
 
-class HelpViewer : public platform::Help {
+class HelpViewer : public HelpPages {
  public:
-  explicit HelpViewer(std::string helpFile);
+  explicit HelpViewer(std::string programFolder);
   ~HelpViewer() override;
-  void ShowContents() override;
-  void ShowContext(int context) override;
   void Quit() override;
 
+ protected:
+  void display(const std::string& file, const std::string& anchor) override;
+
  private:
-  void show(const std::string& target);
-  std::string file_;
   std::unique_ptr<Fl_Help_Dialog> dialog_;
 };

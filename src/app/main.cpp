@@ -35,7 +35,7 @@ int main() {
     std::string folder = ProgramFolder();
     SetProgramFolder(folder);
     LoadSites(folder);
-    help = std::make_unique<HelpViewer>(PictureFile(folder, "pellandor.html"));
+    help = std::make_unique<HelpViewer>(folder);
     platform::UseHelp(help.get());
     if (!opened.notice.empty()) ui::MsgBox(opened.notice, ui::mb::Exclamation, std::string("Pellandor Settings"));
   };

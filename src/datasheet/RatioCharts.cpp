@@ -41,6 +41,7 @@ void Sheets::lbl_QC_Click(int Index) {
       if (pageread::Characters(Cob_Stock.SelectedText()) < 2) {
         MsgBox("Select Some Stock Symbol", mb::OKOnly | mb::Information, std::string("No stock symbol selected"));
         Cob_Stock.SetFocus();
+        Cob_Stock.DropDown();
       } else {
         platform::OpenWebAddress(RatioChartAddress(Index, CurrentSymbol));
         DoEvents();

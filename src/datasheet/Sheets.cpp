@@ -81,6 +81,9 @@ Sheets::Sheets()
   buildControls();
   buildMenus();
   wireEvents();
+  // Closing the window keeps its window-wide values (the big-movers list, the sort, the drag,
+  // the open page table) for the next opening, which loads it again.
+  KeptWhenUnloaded = true;
 }
 
 Sheets::~Sheets() = default;
@@ -173,7 +176,24 @@ void Sheets::buildMenus() {
   for (Menu* m : {&mnu_Start, &mnuDaily, &mnu_SEC, &mnu_Options, &mnu_Reports}) m->Visible = false;
 }
 
+// The controls as designed again once the window is closed; the window-wide values stay.
+void Sheets::restoreDesign() {
+  SetCaption("Pellandor Data Sheet");
+  Height = 5145;
+  FG.Move(240, 120, 9135, 4575);
+  frmQC.Visible = false;
+  frmQC.Move(5280, 360, 3375, 3375);
+  Cob_Stock.ClearList();
+  Cob_Stock.Left = 8400;
+  for (auto& [k, p] : Panel1) Look(*p, Black, k == 4 ? Grey : White);
+  Rect.Move(2400, 0, 1215, 255);
+  Rect.Visible = true;
+  for (Menu* m : {&mnu_Start, &mnuDaily, &mnu_SEC, &mnu_Options, &mnu_Reports})
+    for (Menu* e : m->children()) e->Checked = false;
+}
+
 void Sheets::wireEvents() {
+  OnUnload = [this](int&) { Step([&] { restoreDesign(); }); };
   OnLoad = [this] { Form_Load(); };
   OnResize = [this] { Form_Resize(); };
   OnClick = [this] { Form_Click(); };

@@ -205,4 +205,5 @@ class Sheets : public ui::Form {
   void buildControls();
   void buildMenus();
   void wireEvents();
+  void restoreDesign();
 };

@@ -47,6 +47,7 @@ Form3::Form3() : Form("Form3"), Label1(make<Label>(this, "Label1")), Text1(make<
   Label1.Transparent = true;
   Text1.Move(120, 420, 4620, 3060);
   Text1.MultiLine = true;
+  Text1.ScrollBars = 2;  // vertical
   Text1.ForeColor = RGB(0, 0, 128);
 
   OnLoad = [this] { Form_Load(); };

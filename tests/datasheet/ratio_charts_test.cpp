@@ -56,6 +56,8 @@ TEST_F(RatioChartLinks, NoSymbolInTheBox) {
   EXPECT_EQ(ui->boxes[0].icon(), ui::mb::Information);
   EXPECT_EQ(ui->boxes[0].buttons(), ui::mb::OKOnly);
   EXPECT_TRUE(sheets().Cob_Stock.HasFocus());
+  // Its list of symbols drops open.
+  EXPECT_EQ(ui->droppedDown, (std::vector<ui::ComboBox*>{&sheets().Cob_Stock}));
   EXPECT_FALSE(sheets().frmQC.Visible);
   expectFinished();
 }

@@ -142,3 +142,48 @@ TEST_F(SheetWindow, TheMouseOverTheFreeAreaHidesTheHoverFrame) {
   s.OnMouseMove(0, 0, 100, 100);
   EXPECT_FALSE(s.Rect.Visible);
 }
+
+TEST_F(SheetWindow, ClosedAndOpenedAgainItKeepsWhatItsLoadDoesNotSet) {
+  AllSymbols = {"MSFT", "IBM"};
+  CurrentSymbol = "IBM";
+  Sheets& s = open();
+  s.BRList = "brVL";
+  s.SortDirection = 2;
+  s.DragArmed = -1;
+  s.DragCol = 3;
+  s.DB = platform::HtmlDatabase::fromBytes("<table><tr><td>1</td></tr></table>");
+  auto db = s.DB;
+  s.mnu_Daily(1).Checked = false;
+  s.mnu_Daily(6).Checked = true;  // a big-movers list was shown
+  s.SheetName = "BR";
+  s.frmQC.Visible = true;
+  s.Panel1(2).BackColor = Yellow;
+
+  for (bool closeBox : {false, true}) {
+    if (closeBox) s.CloseBox();  // the window's own close box
+    else s.MnuClose(0).Choose();  // "Close DataSheet"
+    EXPECT_FALSE(s.visible());
+    EXPECT_FALSE(ui::IsLoaded<Sheets>());
+    ui::forms::collect();
+    calls.clear();
+
+    Sheets& again = ui::Instance<Sheets>();  // as the main window's button opens it
+    again.Show();
+    ASSERT_EQ(&again, &s);
+    EXPECT_EQ(Routines(calls), Calls{"ReadStkPrice"});  // the load ran again
+    EXPECT_EQ(s.SheetName, "Current");
+    EXPECT_EQ(s.BRList, "brVL");
+    EXPECT_EQ(s.SortDirection, std::optional<int16_t>(2));
+    EXPECT_EQ(s.DragArmed, -1);
+    EXPECT_EQ(s.DragCol, 3);
+    EXPECT_EQ(s.DB, db);
+    // The controls start as designed: the symbols once, one view checked, the links hidden.
+    EXPECT_EQ(s.Cob_Stock.items(), AllSymbols);
+    EXPECT_EQ(s.Cob_Stock.SelectedText(), "IBM");
+    EXPECT_TRUE(s.mnu_Daily(1).Checked);
+    EXPECT_FALSE(s.mnu_Daily(6).Checked);
+    EXPECT_FALSE(s.frmQC.Visible);
+    EXPECT_EQ(s.Panel1(2).BackColor.get(), ui::Black);
+    EXPECT_EQ(s.Panel1(1).BackColor.get(), Yellow);
+  }
+}

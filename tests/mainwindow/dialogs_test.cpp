@@ -255,6 +255,9 @@ TEST_F(Dialogs, AnalystList) {
   EXPECT_EQ(lines[2], "BEAR, STEARNS & CO. ");
   EXPECT_EQ(lines.back(), "SALOMON SMITH BARNEY INC");
   EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);  // no bare line feeds
+  // Longer than the box: it scrolls by its vertical bar.
+  EXPECT_TRUE(list.Text1.MultiLine);
+  EXPECT_EQ(list.Text1.ScrollBars.get(), 2);
 
   // What the user types there is gone once the window was closed.
   ui::HeadlessBackend::type(list.Text1, "scribble");

@@ -21,6 +21,8 @@ class Backend {
   virtual void controlChanged(Control& c, PropId id) = 0;
   virtual void controlDestroyed(Control& c) = 0;
   virtual void focusChanged(Form& f, Control* c) = 0;
+  // A drop-down list opened from code (after the running handler has returned).
+  virtual void dropDown(ComboBox&) {}
 
   // Synchronous popup menu; raises the chosen entry's Click before it returns.
   virtual void popupMenu(Form& f, Menu& m, int xTwips, int yTwips) = 0;

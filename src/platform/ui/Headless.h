@@ -84,6 +84,10 @@ class HeadlessBackend : public Backend {
   }
   void controlDestroyed(Control&) override {}
   void focusChanged(Form&, Control*) override {}
+  void dropDown(ComboBox& c) override { droppedDown.push_back(&c); }
+  std::vector<ComboBox*> droppedDown;
+  // The user brings a form's window to the front.
+  static void activate(Form& f) { forms::activated(&f); }
   void popupMenu(Form& f, Menu& m, int x, int y) override;
   int msgBox(const std::string& prompt, int flags, const std::string& title) override;
   std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,

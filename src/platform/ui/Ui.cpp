@@ -13,6 +13,7 @@ Backend* gBackend = nullptr;
 int gDepth = 0;
 std::string gTitle = "Pellandor";
 MousePointer gScreenPointer = MousePointer::Default;
+Form* gActive = nullptr;  // the form whose window the user brought to the front last
 
 // A backend that shows nothing and answers every box with its default, used until the
 // program or a test sets one, so the model never fails for the lack of one.
@@ -231,6 +232,10 @@ void OptionButton::propertyChanged(PropId id) {
   Control::propertyChanged(id);
 }
 
+void ComboBox::DropDown() {
+  if (HasBackend()) CurrentBackend().dropDown(*this);
+}
+
 void CommandButton::Press() {
   if (!Enabled || !Visible) return;
   raise(Click);
@@ -384,6 +389,7 @@ void Menu::Choose() {
 Form::Form(std::string name) : name_(std::move(name)) {}
 
 Form::~Form() {
+  if (gActive == this) gActive = nullptr;
   // Children were made after their containers: destroy them first.
   while (!controls_.empty()) controls_.pop_back();
   if (HasBackend() && peer) CurrentBackend().destroyForm(*this);
@@ -445,6 +451,7 @@ void Form::Show(ShowMode mode, Form* owner) {
 void Form::Hide() {
   if (!visible_) return;
   visible_ = false;
+  if (gActive == this) gActive = nullptr;  // shown again, it is activated again
   CurrentBackend().hideForm(*this);
 }
 
@@ -457,7 +464,15 @@ void Form::Unload() {
   if (OnUnload) Raise([&] { OnUnload(cancel); });
   Hide();
   loaded_ = false;
+  if (KeptWhenUnloaded) {
+    unloading_ = false;
+    return;
+  }
   forms::release(this);
+}
+
+void Form::CloseBox() {
+  if (ControlBox) Unload();
 }
 
 void Form::Refresh() { formChanged(PropId::Drawing); }
@@ -505,7 +520,18 @@ Form* find(std::type_index t) {
 
 void keepAlive(std::unique_ptr<Form> f) { owned().push_back(std::move(f)); }
 
+void activated(Form* f) {
+  if (f == gActive) return;
+  Form* before = gActive;
+  gActive = f;
+  if (before && before->OnDeactivate) Raise(before->OnDeactivate);
+  if (f && gActive == f && f->OnActivate) Raise(f->OnActivate);
+}
+
+Form* active() { return gActive; }
+
 void release(Form* f) {
+  if (gActive == f) gActive = nullptr;  // an unloaded form is deactivated no more
   for (auto it = instances().begin(); it != instances().end(); ++it)
     if (it->second == f) {
       instances().erase(it);

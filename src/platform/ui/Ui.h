@@ -193,6 +193,7 @@ class TextBox : public Control {
   Prop<int> Alignment{this, PropId::Alignment, 0};
   Prop<bool> Locked{this, PropId::Style, false};
   Prop<bool> MultiLine{this, PropId::Style, false};  // lines kept, CR LF between them
+  Prop<int> ScrollBars{this, PropId::Style, 0};      // 0 none, 1 horizontal, 2 vertical, 3 both
   void propertyChanged(PropId id) override;
 };
 
@@ -228,6 +229,8 @@ class ComboBox : public ListControl {
   // Style 2: a drop-down list the user chooses from only.
   ComboBox(Container* p, std::string name, int index = -1) : ListControl(p, Kind::ComboBox, std::move(name), index) {}
   Prop<int> Style{this, PropId::Style, 2};
+  // Drops the list open, as the F4 key does: once the handler running now has returned.
+  void DropDown();
 };
 
 class CheckBox : public Control {
@@ -459,7 +462,7 @@ class Form : public Container {
   Control* findControl(std::string_view name, int index = -1) const;
 
   // Events.
-  std::function<void()> OnLoad, OnClick, OnResize, OnActivate;
+  std::function<void()> OnLoad, OnClick, OnResize, OnActivate, OnDeactivate;
   std::function<void(int& cancel)> OnQueryUnload, OnUnload;
   MouseHandler OnMouseMove;
 
@@ -471,6 +474,12 @@ class Form : public Container {
   void Show(ShowMode mode = ShowMode::Modeless, Form* owner = nullptr);
   void Hide();
   void Unload();               // the Unload event; then hidden and gone (destroyed when safe)
+  // A form whose window-wide values outlive its unloading: Unload hides it and the next Show
+  // loads it again, the same instance.
+  bool KeptWhenUnloaded = false;
+  // What the close box of the window's title bar (or the window manager's close) does: Unload,
+  // unless the form has no control box.
+  void CloseBox();
   void Refresh();
   Form* owner() const { return owner_; }
   void PopupMenu(Menu& menu, int x, int y);  // synchronous: returns after the menu closed
@@ -498,6 +507,10 @@ void release(Form* f);  // the form was unloaded: forget it, destroy it when saf
 void keepAlive(std::unique_ptr<Form> f);  // a window of which many may be open
 void collect();         // destroys unloaded forms when no handler runs
 void closeAll();        // at the end: every form destroyed
+// The user brought a form's window to the front: the form that was the program's active one
+// gets its Deactivate, the new one its Activate. (Boxes and the help do not count.)
+void activated(Form* f);
+Form* active();
 std::vector<Form*> all();
 }  // namespace forms
 
@@ -508,13 +521,14 @@ T& Instance() {
     auto made = std::make_unique<T>();
     f = made.get();
     forms::adopt(typeid(T), std::move(made));
-    f->Load();
   }
+  f->Load();  // once; again after an unloading that kept the instance
   return static_cast<T&>(*f);
 }
 template <class T>
 bool IsLoaded() {
-  return forms::find(typeid(T)) != nullptr;
+  Form* f = forms::find(typeid(T));
+  return f && f->loaded();
 }
 template <class T>
 T* Existing() {

@@ -417,6 +417,92 @@ TEST_F(UiModel, AnInstanceIsLoadedOnceAndAnUnloadedOneIsMadeAnew) {
   EXPECT_EQ(gLoads, 2);
 }
 
+class KeptForm : public CountedForm {
+ public:
+  KeptForm() { KeptWhenUnloaded = true; }
+  std::string kept;
+};
+
+TEST_F(UiModel, AKeptFormIsLoadedAgainAfterItsUnloadingAndKeepsItsValues) {
+  gLoads = gUnloads = gMade = 0;
+  KeptForm& f = Instance<KeptForm>();
+  f.kept = "value";
+  f.Show();
+  f.Unload();
+  EXPECT_EQ(gUnloads, 1);
+  EXPECT_FALSE(f.visible());
+  EXPECT_FALSE(IsLoaded<KeptForm>());
+
+  KeptForm& again = Instance<KeptForm>();
+  EXPECT_EQ(&again, &f);
+  EXPECT_EQ(gMade, 1);
+  EXPECT_EQ(gLoads, 2);
+  EXPECT_EQ(again.kept, "value");
+  again.Show();
+  EXPECT_TRUE(again.visible());
+  // Shown again directly, it loads again too.
+  again.Unload();
+  again.Show();
+  EXPECT_EQ(gLoads, 3);
+  EXPECT_TRUE(IsLoaded<KeptForm>());
+}
+
+TEST_F(UiModel, TheCloseBoxUnloadsOnlyAFormThatHasOne) {
+  gLoads = gUnloads = gMade = 0;
+  for (bool box : {false, true}) {
+    CountedForm& f = Instance<CountedForm>();
+    f.ControlBox = box;
+    f.Show();
+    f.CloseBox();
+    EXPECT_EQ(IsLoaded<CountedForm>(), !box) << box;
+    EXPECT_EQ(f.visible(), !box) << box;
+    if (!box) f.Unload();  // its own buttons still close it
+    forms::collect();
+  }
+  EXPECT_EQ(gUnloads, 2);
+}
+
+TEST_F(UiModel, BringingAFormToTheFrontDeactivatesTheOneBefore) {
+  Form other{"Other"};
+  form.OnActivate = note("form activated");
+  form.OnDeactivate = note("form deactivated");
+  other.OnActivate = note("other activated");
+  other.OnDeactivate = note("other deactivated");
+  form.Show();
+  other.Show();
+
+  HeadlessBackend::activate(form);
+  HeadlessBackend::activate(form);  // already in front: nothing
+  HeadlessBackend::activate(other);
+  HeadlessBackend::activate(form);
+  EXPECT_EQ(log, (std::vector<std::string>{"form activated", "form deactivated", "other activated",
+                                           "other deactivated", "form activated"}));
+  // A form hidden and shown again is activated again when it comes to the front.
+  HeadlessBackend::activate(other);
+  log.clear();
+  other.Hide();
+  other.Show();
+  HeadlessBackend::activate(other);
+  EXPECT_EQ(log, (std::vector<std::string>{"other activated"}));
+  EXPECT_EQ(forms::active(), &other);
+}
+
+TEST_F(UiModel, AnUnloadedFormIsDeactivatedNoMore) {
+  gLoads = gUnloads = gMade = 0;
+  CountedForm& f = Instance<CountedForm>();
+  int deactivations = 0;
+  f.OnDeactivate = [&] { ++deactivations; };
+  f.Show();
+  HeadlessBackend::activate(f);
+  f.Unload();
+  forms::collect();
+  EXPECT_EQ(forms::active(), nullptr);
+  form.OnActivate = note("form activated");
+  HeadlessBackend::activate(form);
+  EXPECT_EQ(deactivations, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"form activated"}));
+}
+
 // ---- focus ----
 
 TEST_F(UiModel, MovingTheFocusRaisesLostFocusThenGotFocus) {

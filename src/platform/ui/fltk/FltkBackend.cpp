@@ -88,6 +88,15 @@ void RaiseOpenings(Menu& m) {
   }
 }
 
+// Every event passes here first: a window that gets the keyboard focus from the window
+// manager makes its form the program's active one (Activate, and Deactivate of the one before).
+int Dispatch(int e, Fl_Window* w) {
+  int r = Fl::handle_(e, w);
+  if (e == FL_FOCUS)
+    if (auto* fw = dynamic_cast<FormWindow*>(w); fw && fw->form && fw->form->visible()) forms::activated(fw->form);
+  return r;
+}
+
 }  // namespace
 
 // ---- timers ----
@@ -153,9 +162,12 @@ FltkBackend::FltkBackend() {
   fl_register_images();
   RegisterLabelTypes();
   InstallProbe();
+  Fl::event_dispatch(Dispatch);
 }
 
 FltkBackend::~FltkBackend() {
+  Fl::remove_timeout(OnPendingFocus, this);
+  Fl::remove_timeout(OnPendingDrop, this);
   for (auto& [id, slot] : timers_) Fl::remove_timeout(OnTimer, slot.get());
   timers_.clear();
   deleteDoomed();
@@ -363,11 +375,13 @@ void FltkBackend::controlChanged(Control& c, PropId id) {
 }
 
 void FltkBackend::controlDestroyed(Control& c) {
+  if (pendingFocus_ == &c) pendingFocus_ = nullptr;
+  if (pendingDrop_ == &c) pendingDrop_ = nullptr;
   Fl_Widget* w = WidgetOf(c);
   c.peer = nullptr;
   if (!w) return;
   // Its children's widgets go with their own controls.
-  if (Fl_Group* g = w->as_group())
+  if (Fl_Group* g = w->as_group(); g && dynamic_cast<Container*>(&c))
     while (g->children() > 0) g->remove(g->child(g->children() - 1));
   Bind(*w, nullptr);
   DamageBehind(*w);
@@ -392,8 +406,39 @@ void FltkBackend::focusChanged(Form& f, Control* c) {
   if (!c) return;
   Fl_Widget* w = WidgetOf(*c);
   FormWindow* win = windowOf(f);
-  if (!w || !win || !win->shown() || !w->visible_r() || Fl::focus() == w) return;
+  if (!w || !win || !win->shown() || !w->visible_r()) return;
+  if (Fl::focus() != w) w->take_focus();
+  // A handler that runs while the focus moves (a LostFocus that gives the focus back) is
+  // overruled by FLTK ending that move: the focus is given once more after it.
+  if (!pendingFocus_) Fl::add_timeout(0, OnPendingFocus, this);
+  pendingFocus_ = c;
+}
+
+void FltkBackend::OnPendingFocus(void* p) {
+  auto* self = static_cast<FltkBackend*>(p);
+  Control* c = self->pendingFocus_;
+  self->pendingFocus_ = nullptr;
+  if (!c) return;
+  Form* f = c->form();
+  Fl_Widget* w = WidgetOf(*c);
+  FormWindow* win = f ? self->windowOf(*f) : nullptr;
+  if (!w || !win || !win->shown() || f->activeControl() != c || Fl::focus() == w || !w->visible_r()) return;
   w->take_focus();
+}
+
+void FltkBackend::dropDown(ComboBox& c) {
+  if (!WidgetOf(c)) return;  // not shown: nothing to drop
+  if (!pendingDrop_) Fl::add_timeout(0, OnPendingDrop, this);
+  pendingDrop_ = &c;
+}
+
+void FltkBackend::OnPendingDrop(void* p) {
+  auto* self = static_cast<FltkBackend*>(p);
+  ComboBox* c = self->pendingDrop_;
+  self->pendingDrop_ = nullptr;
+  if (!c) return;
+  auto* w = dynamic_cast<ChoiceWidget*>(WidgetOf(*c));
+  if (w && w->visible_r() && w->active_r()) w->dropDown();
 }
 
 void FltkBackend::popupMenu(Form& f, Menu& m, int xTwips, int yTwips) {

@@ -56,6 +56,7 @@ class FltkBackend : public Backend {
   void controlChanged(Control& c, PropId id) override;
   void controlDestroyed(Control& c) override;
   void focusChanged(Form& f, Control* c) override;
+  void dropDown(ComboBox& c) override;
   void popupMenu(Form& f, Menu& m, int xTwips, int yTwips) override;
   int msgBox(const std::string& prompt, int flags, const std::string& title) override;
   std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
@@ -87,6 +88,13 @@ class FltkBackend : public Backend {
   void insertWidget(Control& c, Fl_Widget& w, Fl_Group& group);
   void layoutChildren(Container& container);
   void exposeShownWindows();
+
+  // Moves that wait until the running event has been handled: the focus given to a control
+  // from inside a focus change (which FLTK finishes after the handler), a list dropped open.
+  Control* pendingFocus_ = nullptr;
+  ComboBox* pendingDrop_ = nullptr;
+  static void OnPendingFocus(void* backend);
+  static void OnPendingDrop(void* backend);
 
   std::map<int, std::unique_ptr<TimerSlot>> timers_;
   int nextTimer_ = 1;

@@ -4,6 +4,9 @@
 #include <FL/Fl_Browser_.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
+// (fl_draw.H, which the help view brings, needs the model first.)
+#include "platform/ui/fltk/FltkDraw.h"
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Menu_Window.H>
@@ -70,6 +73,7 @@ const char* KindName(Kind k) {
 
 // What the widget shows as its text.
 std::string TextOf(Fl_Widget* w, Control* c) {
+  if (auto* area = dynamic_cast<TextAreaWidget*>(w)) return area->text();
   if (auto* in = dynamic_cast<Fl_Input_*>(w)) return in->value() ? in->value() : "";
   if (auto* ch = dynamic_cast<Fl_Choice*>(w)) {
     const Fl_Menu_Item* m = ch->mvalue();
@@ -118,6 +122,8 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
   if (auto* b = dynamic_cast<Fl_Button*>(w)) extra = S(b->value());
   if (auto* lc = dynamic_cast<ListControl*>(c)) extra = S(lc->ListIndex);
   if (auto* hb = dynamic_cast<Fl_Hold_Browser*>(w)) extra += "@top=" + S(hb->topline());
+  if (auto* hv = dynamic_cast<Fl_Help_View*>(w)) extra = "@top=" + S(hv->topline());  // the help shown
+  if (auto* area = dynamic_cast<TextAreaWidget*>(w)) extra = "@top=" + S(area->topLine());
   Line(o, {"C", formName, name, kind, S(X), S(Y), S(w->w()), S(w->h()), flags, extra, Clean(TextOf(w, c))});
   if (auto* p = dynamic_cast<PictureBox*>(c))
     for (const DrawItem& d : p->displayList())

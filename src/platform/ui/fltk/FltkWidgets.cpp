@@ -322,7 +322,7 @@ void FormWindow::OnClose(Fl_Widget* w, void*) {
     fw->hide();
     return;
   }
-  fw->form->Unload();  // its QueryUnload may keep it open
+  fw->form->CloseBox();  // a dialog without a control box stays; a QueryUnload may keep it open
 }
 
 int FormWindow::handle(int e) {
@@ -730,9 +730,99 @@ void TickerWidget::draw() {
   fl_pop_clip();
 }
 
+// ---- text boxes ----
+
+int AlignedInput::shift() {
+  if (alignment == 0 || input_type() == FL_MULTILINE_INPUT) return 0;
+  fl_font(textfont(), textsize());
+  int room = w() - Fl::box_dw(box()) - 6 - int(fl_width(value(), size()) + 0.5);
+  if (room <= 0) return 0;  // a text wider than the box scrolls as in any box
+  return alignment == 1 ? room : room / 2;
+}
+
+void AlignedInput::draw() {
+  if (input_type() == FL_HIDDEN_INPUT) return;
+  int s = shift();
+  // A moved text is drawn whole: FLTK would draw only what changed, where it was.
+  if (s != 0 || s != drawnShift_) clear_damage(uchar(damage() | FL_DAMAGE_ALL));
+  drawnShift_ = s;
+  Fl_Boxtype b = box();
+  if (damage() & FL_DAMAGE_ALL) draw_box(b, color());
+  drawtext(x() + Fl::box_dx(b) + s, y() + Fl::box_dy(b), w() - Fl::box_dw(b) - s, h() - Fl::box_dh(b));
+}
+
+int AlignedInput::handle(int e) {
+  switch (e) {
+    case FL_PUSH: case FL_DRAG: case FL_RELEASE: case FL_DND_DRAG: case FL_DND_RELEASE: {
+      // The mouse as FLTK's input reads it: relative to the text where FLTK would draw it.
+      int s = shift();
+      Fl::e_x -= s;
+      int r = Fl_Input::handle(e);
+      Fl::e_x += s;
+      return r;
+    }
+    default:
+      return Fl_Input::handle(e);
+  }
+}
+
+TextAreaWidget::TextAreaWidget(int x, int y, int w, int h) : Fl_Text_Editor(x, y, w, h) {
+  Fl_Text_Editor::buffer(&textBuffer);
+  textBuffer.add_modify_callback(Modified, this);
+  scrollbar_width(16);
+  setWrapping(true);
+}
+
+void TextAreaWidget::setWrapping(bool wrap) {
+  if (int(wrap) == wrapping_) return;
+  wrapping_ = wrap;
+  wrap_mode(wrap ? WRAP_AT_BOUNDS : WRAP_NONE, 0);
+}
+
+TextAreaWidget::~TextAreaWidget() { textBuffer.remove_modify_callback(Modified, this); }
+
+std::string TextAreaWidget::text() const {
+  char* t = const_cast<Fl_Text_Buffer&>(textBuffer).text();
+  std::string s = t ? t : "";
+  std::free(t);
+  return s;
+}
+
+void TextAreaWidget::setText(const std::string& text) {
+  if (text == this->text()) return;
+  setting_ = true;
+  textBuffer.text(text.c_str());
+  setting_ = false;
+  insert_position(0);
+  scroll(1, 0);
+}
+
+void TextAreaWidget::Modified(int, int inserted, int deleted, int, const char*, void* p) {
+  auto* self = static_cast<TextAreaWidget*>(p);
+  if (self->setting_ || (inserted == 0 && deleted == 0)) return;
+  auto* t = dynamic_cast<TextBox*>(ControlOf(self));
+  if (!t) return;
+  // The model keeps Windows line ends.
+  std::string v;
+  for (char ch : self->text()) {
+    if (ch == '\n') v += '\r';
+    v += ch;
+  }
+  if (v == t->Text.get()) return;
+  t->Text.setQuiet(v);
+  Raise(t->Change);
+}
+
+int TextAreaWidget::handle(int e) {
+  if (locked && (e == FL_PASTE || (e == FL_KEYBOARD && (Fl::event_length() > 0 || Fl::event_key() == FL_Delete ||
+                                                        Fl::event_key() == FL_BackSpace))))
+    return 1;  // a locked box is read, not written
+  return HandleControlEvent(this, glue, e, [this](int ev) { return Fl_Text_Editor::handle(ev); });
+}
+
 // ---- standard widgets ----
 
-InputWidget::InputWidget(int x, int y, int w, int h) : Bound<Fl_Input>(x, y, w, h, false, true) {
+InputWidget::InputWidget(int x, int y, int w, int h) : Bound<AlignedInput>(x, y, w, h, false, true) {
   when(FL_WHEN_CHANGED);
   callback(InputChanged);
 }
@@ -756,7 +846,7 @@ int InputWidget::handle(int e) {
       }
     }
   }
-  return Bound<Fl_Input>::handle(e);
+  return Bound<AlignedInput>::handle(e);
 }
 
 ListWidget::ListWidget(int x, int y, int w, int h) : Bound<Fl_Hold_Browser>(x, y, w, h, false, true) {
@@ -768,6 +858,15 @@ ListWidget::ListWidget(int x, int y, int w, int h) : Bound<Fl_Hold_Browser>(x, y
 ChoiceWidget::ChoiceWidget(int x, int y, int w, int h) : Bound<Fl_Choice>(x, y, w, h, false, false) {
   callback(ListPicked);
   setItems({}, FL_HELVETICA, FL_NORMAL_SIZE);
+}
+
+void ChoiceWidget::dropDown() {
+  if (!menu() || !menu()->text) return;
+  take_focus();
+  const Fl_Menu_Item* v = menu()->pulldown(x(), y(), w(), h(), mvalue(), this);
+  if (!v || v->submenu()) return;
+  if (v != mvalue()) redraw();
+  picked(v);
 }
 
 void ChoiceWidget::setItems(const std::vector<std::string>& items, Fl_Font face, int size) {
@@ -817,7 +916,15 @@ Fl_Widget* MakeWidget(Control& c) {
   Fl_Widget* w = nullptr;
   switch (c.kind()) {
     case Kind::Label: w = new LabelWidget(r.x, r.y, r.w, r.h); break;
-    case Kind::TextBox: w = new InputWidget(r.x, r.y, r.w, r.h); break;
+    case Kind::TextBox:
+      if (static_cast<TextBox&>(c).MultiLine) {
+        auto* area = new TextAreaWidget(r.x, r.y, r.w, r.h);
+        area->glue.ownClick = false;
+        w = area;
+      } else {
+        w = new InputWidget(r.x, r.y, r.w, r.h);
+      }
+      break;
     case Kind::ListBox: w = new ListWidget(r.x, r.y, r.w, r.h); break;
     case Kind::ComboBox: w = new ChoiceWidget(r.x, r.y, r.w, r.h); break;
     case Kind::CheckBox: {
@@ -863,7 +970,7 @@ void SyncWidget(Control& c, Fl_Widget& w) {
   if (r.x != w.x() || r.y != w.y() || r.w != w.w() || r.h != w.h()) {
     DamageBehind(w);
     // Only the widget itself: its children are placed from the model one by one.
-    if (w.as_group()) w.Fl_Widget::resize(r.x, r.y, r.w, r.h);
+    if (w.as_group() && dynamic_cast<Container*>(&c)) w.Fl_Widget::resize(r.x, r.y, r.w, r.h);
     else w.resize(r.x, r.y, r.w, r.h);
   }
   if (c.Visible && !w.visible()) w.show();
@@ -891,11 +998,23 @@ void SyncWidget(Control& c, Fl_Widget& w) {
   switch (c.kind()) {
     case Kind::TextBox: {
       auto& t = static_cast<TextBox&>(c);
-      auto& in = static_cast<InputWidget&>(w);
-      in.type(t.MultiLine ? FL_MULTILINE_INPUT : FL_NORMAL_INPUT);
       // The model keeps Windows line ends; the field shows plain line breaks.
       std::string shown = t.Text.get();
       shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+      if (auto* area = dynamic_cast<TextAreaWidget*>(&w)) {
+        area->setText(shown);
+        area->locked = t.Locked;
+        area->setWrapping((t.ScrollBars & 1) == 0);
+        area->color(fieldColor(t.BackColor));
+        area->textcolor(ToFl(t.ForeColor));
+        area->textfont(face);
+        area->textsize(size);
+        area->cursor_color(ToFl(t.ForeColor));
+        break;
+      }
+      auto& in = static_cast<InputWidget&>(w);
+      in.type(FL_NORMAL_INPUT);
+      in.alignment = t.Alignment;
       if (shown != in.value()) in.value(shown.c_str());
       in.readonly(t.Locked ? 1 : 0);
       in.color(fieldColor(t.BackColor));

@@ -12,6 +12,10 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Round_Button.H>
+// (fl_draw.H, which the text editor brings, needs the model first.)
+#include "platform/ui/fltk/FltkDraw.h"
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Editor.H>
 #include <FL/Fl_Widget.H>
 
 #include <deque>
@@ -149,10 +153,51 @@ class Bound : public B {
   Glue glue;
 };
 
-class InputWidget : public Bound<Fl_Input> {
+// A one-line input that stands its text where the text box's alignment says (FLTK's own
+// input always starts at the left): the text is drawn, and the mouse read, shifted by the
+// room its alignment leaves.
+class AlignedInput : public Fl_Input {
+ public:
+  AlignedInput(int x, int y, int w, int h) : Fl_Input(x, y, w, h) {}
+  int alignment = 0;  // 0 left, 1 right, 2 centre
+  int handle(int e) override;
+  void draw() override;
+  // Pixels the text stands right of where FLTK would draw it.
+  int shift();
+
+ private:
+  int drawnShift_ = 0;
+};
+
+class InputWidget : public Bound<AlignedInput> {
  public:
   InputWidget(int x, int y, int w, int h);
   int handle(int e) override;
+};
+
+// A text box of several lines: scrolled by its bar, the wheel and the keys; it opens at its
+// first line.
+struct TextBufferHolder {
+  Fl_Text_Buffer textBuffer;  // made before the editor that shows it, and gone after it
+};
+class TextAreaWidget : private TextBufferHolder, public Fl_Text_Editor {
+ public:
+  TextAreaWidget(int x, int y, int w, int h);
+  ~TextAreaWidget() override;
+  // The text shown (plain line breaks); a new text is shown from its first line.
+  void setText(const std::string& text);
+  std::string text() const;
+  int topLine() const { return mTopLineNum; }  // the line shown first, from 1
+  // Lines longer than the box wrap at its edge unless it has a horizontal bar.
+  void setWrapping(bool wrap);
+  bool locked = false;
+  int handle(int e) override;
+  Glue glue;
+
+ private:
+  static void Modified(int pos, int inserted, int deleted, int restyled, const char* deletedText, void* self);
+  bool setting_ = false;
+  int wrapping_ = -1;
 };
 
 class ListWidget : public Bound<Fl_Hold_Browser> {
@@ -165,6 +210,8 @@ class ChoiceWidget : public Bound<Fl_Choice> {
  public:
   ChoiceWidget(int x, int y, int w, int h);
   void setItems(const std::vector<std::string>& items, Fl_Font face, int size);
+  // Drops the list open, as a press on it does; the entry chosen is picked.
+  void dropDown();
   std::vector<std::string> shown;
 
  private:
