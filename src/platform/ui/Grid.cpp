@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -57,38 +60,70 @@ double LeadingNumber(const std::string& s) {
   return std::strtod(s.c_str(), nullptr);
 }
 
-int CompareNoCase(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 int CompareNumbers(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-// -1, 0, 1 for one key of two rows in a sort order (ascending forms; the caller turns them).
-int CompareKey(int order, const std::string& a, const std::string& b) {
+int CompareTexts(std::string_view a, std::string_view b) {
+  int k = a.compare(b);
+  return k < 0 ? -1 : (k > 0 ? 1 : 0);
+}
+
+std::string LowerCase(const std::string& s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// What a sort order compares of one cell, worked out once per cell and sort.
+struct SortKey {
+  int rank = 0;           // the generic orders: 0 an empty text, 1 a number, 2 any other text
+  double number = 0;      // ranks 1 and the numeric orders
+  std::string lowered;    // the text in lower case, where case does not count
+  std::string_view text;  // the text compared: `lowered`, or the cell's own
+};
+
+void MakeKey(int order, const std::string& s, SortKey& k) {
   switch (order) {
     case flex::SortGenericAscending:
-    case flex::SortGenericDescending: {
-      // Empty texts first, then the numbers by value, then the other texts.
-      auto x = AsNumber(a), y = AsNumber(b);
-      auto rank = [](const std::string& s, const std::optional<double>& n) { return s.empty() ? 0 : n ? 1 : 2; };
-      int ra = rank(a, x), rb = rank(b, y);
-      if (ra != rb) return ra < rb ? -1 : 1;
-      if (x && y) return CompareNumbers(*x, *y);
-      return CompareNoCase(a, b);
-    }
+    case flex::SortGenericDescending:
+      // Empty texts first, then the numbers by value, then the other texts without regard
+      // to case.
+      if (s.empty()) {
+        k.rank = 0;
+      } else if (auto n = AsNumber(s)) {
+        k.rank = 1;
+        k.number = *n;
+      } else {
+        k.rank = 2;
+        k.lowered = LowerCase(s);
+        k.text = k.lowered;
+      }
+      break;
     case flex::SortNumericAscending:
     case flex::SortNumericDescending:
-      return CompareNumbers(LeadingNumber(a), LeadingNumber(b));
+      k.number = LeadingNumber(s);
+      break;
     case flex::SortStringNoCaseAscending:
     case flex::SortStringNoCaseDescending:
-      return CompareNoCase(a, b);
+      k.lowered = LowerCase(s);
+      k.text = k.lowered;
+      break;
     default:
-      return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+      k.text = s;
+  }
+}
+
+// -1, 0, 1 for one key of two rows in a sort order (ascending forms; the caller turns them).
+int CompareKeys(int order, const SortKey& a, const SortKey& b) {
+  switch (order) {
+    case flex::SortGenericAscending:
+    case flex::SortGenericDescending:
+      if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+      return a.rank == 1 ? CompareNumbers(a.number, b.number) : CompareTexts(a.text, b.text);
+    case flex::SortNumericAscending:
+    case flex::SortNumericDescending:
+      return CompareNumbers(a.number, b.number);
+    default:
+      return CompareTexts(a.text, b.text);
   }
 }
 
@@ -543,13 +578,24 @@ void Grid::setSort(int order) {
   checkCol(c1);
   checkCol(c2);
   bool down = Descending(order);
-  std::stable_sort(rows_.begin() + r1, rows_.begin() + r2 + 1, [&](const RowData& a, const RowData& b) {
-    for (int c = c1; c <= c2; ++c) {
-      int k = CompareKey(order, a.cells[size_t(c)].text, b.cells[size_t(c)].text);
+  // Each row's keys once, then the rows in the order of their keys.
+  const size_t count = size_t(r2 - r1 + 1), width = size_t(c2 - c1 + 1);
+  std::vector<SortKey> keys(count * width);
+  for (size_t i = 0; i < count; ++i)
+    for (size_t c = 0; c < width; ++c) MakeKey(order, rows_[size_t(r1) + i].cells[size_t(c1) + c].text, keys[i * width + c]);
+  std::vector<size_t> byKey(count);
+  for (size_t i = 0; i < count; ++i) byKey[i] = i;
+  std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) {
+    for (size_t c = 0; c < width; ++c) {
+      int k = CompareKeys(order, keys[a * width + c], keys[b * width + c]);
       if (k != 0) return down ? k > 0 : k < 0;
     }
     return false;
   });
+  std::vector<RowData> sorted;
+  sorted.reserve(count);
+  for (size_t i : byKey) sorted.push_back(std::move(rows_[size_t(r1) + i]));
+  std::move(sorted.begin(), sorted.end(), rows_.begin() + r1);
   changed();
 }
 
