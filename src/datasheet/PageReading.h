@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "mainwindow/ProgramFolder.h"
+#include "platform/sys/Characters.h"
 #include "platform/html/HtmlDatabase.h"
 #include "update/CacheFiles.h"
 #include "update/HtmlTableImport.h"
@@ -30,26 +31,6 @@ inline int FailureNumber(const std::exception& e) {
 inline std::string Required(const platform::Cell& cell) {
   if (!cell) throw std::invalid_argument("Invalid use of Null");
   return *cell;
-}
-
-// Characters of a UTF-8 text.
-inline std::size_t Characters(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-// The byte offset where character n (from 0) of a UTF-8 text starts; the text's size when it
-// has no more characters.
-inline std::size_t CharacterOffset(std::string_view s, std::size_t n) {
-  std::size_t i = 0;
-  for (; i < s.size(); ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (n == 0) return i;
-      --n;
-    }
-  return s.size();
 }
 
 // A placeholder of the statement pages: a text whose first character is a lower-case "i".

@@ -10,6 +10,7 @@
 #include "datasheet/Sheets.h"
 #include "datasheet/Steps.h"
 #include "mainwindow/ProgramFolder.h"
+#include "platform/sys/Characters.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Shell.h"
 #include "settings/Globals.h"
@@ -48,14 +49,6 @@ bool Sorts(const std::string& sheet) {
   return false;
 }
 
-// Characters of a UTF-8 text.
-size_t CharacterCount(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 }  // namespace
 
 std::optional<Site> Sheets::LinkSiteOf(const std::string& sheetName) {
@@ -71,7 +64,7 @@ void Sheets::FG_Click() {
       std::string address = FG.TextMatrix(FG.RowSel, link->address);
       // Only an absolute http or https address is handed to the browser; an address relative
       // to the site's root gets the base address of the site the page came from.
-      if (CharacterCount(address) >= 2) {
+      if (platform::CharCount(address) >= 2) {
         std::string target = SiteLink(link->site, address);
         if (!target.empty()) platform::OpenWebAddress(target);
       }

@@ -57,7 +57,7 @@ void Sheets::BR(std::string& List) {
   }
   DB = page;
   TableName = name;
-  Step([&] { SetCaption(TableName.substr(pageread::CharacterOffset(TableName, CaptionSkip))); });
+  Step([&] { SetCaption(TableName.substr(platform::CharOffset(TableName, CaptionSkip))); });
   Step([&] { RS = DB->openRecordset(TableName); });
   Step([&] { RecCount = sheets::ToInt16(RS.RecordCount()); });
   Step([&] { FldCount = sheets::ToInt16(RS.FieldCount()); });

@@ -40,7 +40,7 @@ constexpr int RecommendationCut = 13;  // characters before the line breaks
 
 // A recommendation cell broken after its 13th character by two line breaks.
 std::string BrokenAfterCut(const std::string& text) {
-  size_t cut = pageread::CharacterOffset(text, RecommendationCut);
+  size_t cut = platform::CharOffset(text, RecommendationCut);
   return text.substr(0, cut) + "\r\n\r\n" + text.substr(cut);
 }
 

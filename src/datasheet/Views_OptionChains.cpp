@@ -31,9 +31,9 @@ constexpr int GridColumns = 8;  // the half's seven fields and the address
 
 // The text less its last character; a text of none fails.
 std::string WithoutLastCharacter(const std::string& s) {
-  size_t n = pageread::Characters(s);
+  size_t n = platform::CharCount(s);
   if (n == 0) InvalidCall();
-  return s.substr(0, pageread::CharacterOffset(s, n - 1));
+  return s.substr(0, platform::CharOffset(s, n - 1));
 }
 
 struct OptionLink {
@@ -52,7 +52,7 @@ OptionLink SplitOption(const platform::Cell& cell) {
   if (p + 1 == x.size()) InvalidCall();
   LinkParts parts = SplitLinkCell(x);
   OptionLink link{p > 0 ? parts.text : x, parts.address};
-  if (pageread::Characters(link.address) > 1) {
+  if (platform::CharCount(link.address) > 1) {
     // An address relative to the site's root goes after the base address as every other
     // view's does; any other after the whole OptionsSite.
     std::string rooted = link.address[0] == '/' ? SiteLink(Site::Options, link.address) : std::string();

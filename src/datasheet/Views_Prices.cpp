@@ -39,7 +39,7 @@ constexpr int PercentChangeColumn = 3;
 int PriceColumnWidth(int c) {
   if (c == 0) return 3200;
   if (c >= 18) return 1800;
-  return 1200 + int(pageread::Characters(PriceColumns[c].title));
+  return 1200 + int(platform::CharCount(PriceColumns[c].title));
 }
 
 // A stored quote record as the cells of its row: each run of characters up to a ";" is one
@@ -94,8 +94,8 @@ void Sheets::ReadStkPrice() {
       RegText.Text = GetRegText(HKEY_CURRENT_USER, SlotKeyPath(slot.setKey, slot.slot), "Data");
       const std::string& record = RegText.Text;
       // Lengths are 16-bit numbers here: a longer value ends the view.
-      sheets::ToInt16((long long)pageread::Characters(record));
-      if (pageread::Characters(record) >= 2) FG.AddItem(RowText(record));
+      sheets::ToInt16((long long)platform::CharCount(record));
+      if (platform::CharCount(record) >= 2) FG.AddItem(RowText(record));
     }
 
     for (int c = 0; c < 20; ++c)

@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "mainwindow/Form1.h"
+#include "platform/sys/Characters.h"
 #include "platform/sys/Files.h"
 #include "settings/Globals.h"
 #include "update/CacheFiles.h"
@@ -34,12 +35,7 @@ struct StockGivenUp {};
 // Texts and positions are 16-bit: a longer page cannot be read.
 constexpr long kLongestText = 32767;
 
-long CharCount(const std::string& s) {
-  long n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+using platform::CharCount;
 
 std::vector<uint8_t> FetchNewsPage(Form1& w, const std::string& url) {
   if (!w.ActiveInet) throw TaskEnds{};

@@ -10,6 +10,7 @@
 #include "mainwindow/Form1.h"
 #include "mainwindow/NumberFormat.h"
 #include "mainwindow/ProgramFolder.h"
+#include "platform/sys/Characters.h"
 #include "settings/Globals.h"
 #include "settings/Options.h"
 #include "settings/RegistryLayout.h"
@@ -30,12 +31,7 @@ DisplayOptions ReadDisplayOptions() {
           !GetRegText(HKEY_CURRENT_USER, ProductKey, "Volume").empty()};
 }
 
-long CharCount(const std::string& s) {
-  long n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+using platform::CharCount;
 
 // The fields of a stored quote: double quotes are skipped, each ";" closes a field, and text
 // after the last ";" is no field.

@@ -24,6 +24,7 @@
 
 #include "mainwindow/Form1.h"
 #include "platform/html/HtmlDatabase.h"
+#include "platform/sys/Characters.h"
 #include "platform/sys/Files.h"
 #include "settings/Globals.h"
 #include "settings/RegistryLayout.h"
@@ -44,12 +45,7 @@ constexpr long long SmallestQuoteFile = 50;
 // Row counts are 16-bit.
 constexpr int MostRows = 32767;
 
-long CharCount(const std::string& s) {
-  long n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+using platform::CharCount;
 
 struct CurrentPricesRecord {
   std::string name;  // field 0

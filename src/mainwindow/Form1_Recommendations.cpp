@@ -25,6 +25,7 @@
 #include "mainwindow/Form1.h"
 #include "mainwindow/NumberFormat.h"
 #include "mainwindow/ProgramFolder.h"
+#include "platform/sys/Characters.h"
 #include "platform/sys/Files.h"
 #include "settings/Globals.h"
 #include "settings/RegistryLayout.h"
@@ -43,12 +44,7 @@ constexpr const char* NoRecommendation = " Insufficient information to display t
 // Positions in the page text are 16-bit.
 constexpr long LastPosition = 32767;
 
-long CharCount(const std::string& s) {
-  long n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+using platform::CharCount;
 
 // The position, counted in characters from 1, of the character that starts at byte i.
 long PositionOf(const std::string& s, size_t i) { return CharCount(s.substr(0, i)) + 1; }

@@ -15,6 +15,7 @@
 #include "mainwindow/Form1.h"
 #include "mainwindow/NumberFormat.h"
 #include "mainwindow/ProgramFolder.h"
+#include "platform/sys/Characters.h"
 #include "platform/sys/Files.h"
 #include "settings/Globals.h"
 #include "settings/Options.h"
@@ -31,12 +32,7 @@ constexpr const char* NoRecommendation = " Insufficient information to display t
 // Ends a drawing of the graph at the row being drawn.
 struct DrawingEnds {};
 
-long CharCount(const std::string& s) {
-  long n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+using platform::CharCount;
 
 std::string SlotValue(int k, const char* name) {
   return GetRegText(HKEY_CURRENT_USER, SlotKeyPath(CurrentSetKey, k), name);

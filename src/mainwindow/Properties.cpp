@@ -3,6 +3,7 @@
 #include "mainwindow/Form1.h"
 #include "mainwindow/NumberFormat.h"
 #include "mainwindow/ProgramFolder.h"
+#include "platform/sys/Characters.h"
 #include "platform/sys/System.h"
 #include "settings/RegistryLayout.h"
 #include "settings/mdlRegistry.h"
@@ -152,7 +153,7 @@ Properties::Properties()
 std::string Properties::SlotCaption(const std::string& setKey, int slot) {
   std::string key = SlotKeyPath(setKey, slot);
   std::string name = GetRegText(HKEY_CURRENT_USER, key, "Name");
-  return name.size() < 2 ? GetRegText(HKEY_CURRENT_USER, key, "Symbol") : name;
+  return platform::CharCount(name) < 2 ? GetRegText(HKEY_CURRENT_USER, key, "Symbol") : name;
 }
 
 Properties& Properties::Open(Form1& main, const std::string& setKey, int slot, const std::string& title) {

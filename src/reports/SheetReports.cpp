@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "datasheet/Sheets.h"
+#include "platform/sys/Characters.h"
 #include "platform/ui/Ui.h"
 #include "settings/Globals.h"
 #include "settings/RegistryLayout.h"
@@ -116,7 +117,7 @@ std::string CompanyNameOf(const std::string& symbol) {
     for (int k = 0; k < SlotsPerSet; ++k) {
       std::string key = SlotKeyPath(SetKeyName(n), k);
       std::string s = GetRegText(HKEY_CURRENT_USER, key, "Symbol");
-      if (s.size() < 2) continue;
+      if (platform::CharCount(s) < 2) continue;
       if (s.compare(0, symbol.size(), symbol) == 0) name = GetRegText(HKEY_CURRENT_USER, key, "Name");
     }
   return name.empty() ? symbol : name;
@@ -305,7 +306,7 @@ void Sheets::ExpBR() {
       p.body.cells.push_back(Plain(0, "<TD ALIGN=Center bgcolor=WhiteSmoke>", "</TD>"));
     } else if (c == 1) {
       // A link only where the row has an address of two characters or more.
-      p.body.cells.push_back([link, plain](const RowView& r) { return r.text(9).size() >= 2 ? link(r) : plain(r); });
+      p.body.cells.push_back([link, plain](const RowView& r) { return platform::CharCount(r.text(9)) >= 2 ? link(r) : plain(r); });
     } else if (c == 2) {
       p.body.cells.push_back(Plain(2, "<TD ALIGN=LEFT bgcolor=WhiteSmoke>", "</TD>"));
     } else {

@@ -1,5 +1,6 @@
 #include "settings/Connection.h"
 
+#include "platform/sys/Characters.h"
 #include "platform/sys/Dialup.h"
 #include "platform/ui/Ui.h"
 #include "settings/NumberText.h"
@@ -72,7 +73,7 @@ std::optional<std::string> Class1::ReadRegString(HKEY root, std::string_view sub
   std::string text = v->text;
   // The system's text ends at its first NUL.
   if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  if (text.size() >= EntryNameBuffer) return std::nullopt;
+  if (platform::CharCount(text) >= EntryNameBuffer) return std::nullopt;
   return text;
 }
 

@@ -4,6 +4,14 @@
 #include "platform/sys/Dialup.h"
 #include "settings/Connection.h"
 
+namespace {
+std::string Repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+}  // namespace
+
 // The fixture's dial-up service records what is asked of it; it starts off line.
 class ConnectionCheck : public ProgramFixture {
  protected:
@@ -89,6 +97,18 @@ TEST_F(ConnectionCheck, DialsOnlyAStoredTextEntry) {
        [](platform::SettingsStore& s) {
          s.createKey("RemoteAccess");
          s.setValue("RemoteAccess", "Default", {platform::RegData::Text, std::string(256, 'a'), 0});
+       },
+       {}},
+      {"255 characters of two bytes each",
+       [](platform::SettingsStore& s) {
+         s.createKey("RemoteAccess");
+         s.setValue("RemoteAccess", "Default", {platform::RegData::Text, Repeated("É", 255), 0});
+       },
+       {Repeated("É", 255)}},
+      {"256 characters of two bytes each",
+       [](platform::SettingsStore& s) {
+         s.createKey("RemoteAccess");
+         s.setValue("RemoteAccess", "Default", {platform::RegData::Text, Repeated("É", 256), 0});
        },
        {}},
       {"a name with a blank before it",
