@@ -57,7 +57,7 @@ namespace {
 
 constexpr int FirstDisabledBox = 21;
 // The three columns of task boxes in the "Update Options" frame.
-constexpr int LeftColumn = 120, MiddleColumn = 3270, RightColumn = 6090, ColumnsEnd = 8490;
+constexpr int LeftColumn = 120, MiddleColumn = 3270, RightColumn = 5790, ColumnsEnd = 8550;
 constexpr int BoxesCounted = 23;  // the task check counts boxes 0..22
 
 std::string Stored(std::string_view name) { return GetRegText(HKEY_CURRENT_USER, ProductKey, name); }

@@ -147,12 +147,16 @@ FltkBackend::FltkBackend() {
   Fl::background2(255, 255, 255);
   Fl::foreground(0, 0, 0);
   Fl::set_color(FL_SELECTION_COLOR, 51, 122, 212);
-  // The program's texts were laid out for a narrow sans serif: Arial's measures (which the
-  // system's font configuration gives to a metric twin where Arial itself is missing).
-  Fl::set_font(FL_HELVETICA, " Arial");
-  Fl::set_font(FL_HELVETICA_BOLD, "BArial");
-  Fl::set_font(FL_HELVETICA_ITALIC, "IArial");
-  Fl::set_font(FL_HELVETICA_BOLD_ITALIC, "PArial");
+  // The program's texts were laid out for Windows' faces: their measures, which the system's
+  // font configuration gives to metric twins where the faces themselves are missing. The
+  // first letter of an Xft name is its style: regular, bold, italic, bold italic.
+  static const char* const kFaces[3][4] = {
+      {" Arial", "BArial", "IArial", "PArial"},
+      {" Courier New", "BCourier New", "ICourier New", "PCourier New"},
+      {" Times New Roman", "BTimes New Roman", "ITimes New Roman", "PTimes New Roman"}};
+  const Fl_Font kBase[3] = {FL_HELVETICA, FL_COURIER, FL_TIMES};
+  for (int family = 0; family < 3; ++family)
+    for (int style = 0; style < 4; ++style) Fl::set_font(Fl_Font(kBase[family] + style), kFaces[family][style]);
   FL_NORMAL_SIZE = 12;
   Fl_Tooltip::size(12);
   Fl_Tooltip::color(fl_rgb_color(255, 255, 225));

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -56,22 +55,14 @@ Fl_Color ToFl(Color c) {
 }
 
 Fl_Font FaceOf(const Font& f) {
-  std::string n;
-  for (char ch : f.name) n += char(std::tolower(static_cast<unsigned char>(ch)));
-  auto has = [&](const char* s) { return n.find(s) != std::string::npos; };
-  Fl_Font face = FL_HELVETICA;
-  if (has("courier") || has("mono") || has("fixed") || has("console") || has("terminal")) face = FL_COURIER;
-  else if (has("times") || has("roman") || has("georgia") || (has("serif") && !has("sans"))) face = FL_TIMES;
-  if (f.bold) face += FL_BOLD;
-  if (f.italic) face += FL_ITALIC;
+  ScreenFace sf = ScreenFaceOf(f);
+  Fl_Font face = sf.family == ScreenFace::Mono ? FL_COURIER : sf.family == ScreenFace::Serif ? FL_TIMES : FL_HELVETICA;
+  if (sf.bold) face += FL_BOLD;
+  if (sf.italic) face += FL_ITALIC;
   return face;
 }
 
-int PxSizeOf(const Font& f) {
-  // Points at 96 dots an inch: the program's 8-point texts are 11 pixels, which in Arial's
-  // measures fill the room its labels were laid out with.
-  return std::max(6, int(std::lround(f.size * 4.0 / 3.0)));
-}
+int PxSizeOf(const Font& f) { return ScreenFaceOf(f).pixels; }
 
 void UseFont(const Font& f) { fl_font(FaceOf(f), PxSizeOf(f)); }
 
@@ -139,50 +130,10 @@ void RegisterLabelTypes() {
 
 // ---- text ----
 
-std::string NormalizeBreaks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
+double CurrentWidth(std::string_view text) { return fl_width(text.data(), int(text.size())); }
 
 std::vector<std::string> WrapLines(std::string_view text, int width) {
-  std::vector<std::string> lines;
-  std::string all = NormalizeBreaks(text);
-  size_t start = 0;
-  for (;;) {
-    size_t nl = all.find('\n', start);
-    std::string para = all.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (width <= 0 || fl_width(para.c_str(), int(para.size())) <= width) {
-      lines.push_back(para);
-    } else {
-      // Greedy: as many words as fit; the blanks at a break are dropped.
-      size_t pos = 0;
-      while (pos < para.size()) {
-        size_t end = pos, fit = std::string::npos;
-        while (end < para.size()) {
-          size_t wordEnd = para.find(' ', end);
-          if (wordEnd == std::string::npos) wordEnd = para.size();
-          if (fl_width(para.c_str() + pos, int(wordEnd - pos)) > width && fit != std::string::npos) break;
-          fit = wordEnd;
-          end = wordEnd;
-          while (end < para.size() && para[end] == ' ') ++end;
-        }
-        lines.push_back(para.substr(pos, fit - pos));
-        pos = end;
-      }
-    }
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return lines;
+  return ui::WrapLines(text, width, CurrentWidth);
 }
 
 void DrawTextBlock(std::string_view text, int x, int y, int w, int h, Fl_Align align, bool wrap, bool underline) {
@@ -190,7 +141,8 @@ void DrawTextBlock(std::string_view text, int x, int y, int w, int h, Fl_Align a
   int lineH = fl_height(), descent = fl_descent();
   int ty = y;
   for (const std::string& line : WrapLines(text, wrap ? w : 0)) {
-    if (ty >= y + h) break;
+    // A line whose letters would stand below the box is left out rather than shown in part.
+    if (ty >= y + h || (ty > y && ty + lineH - descent > y + h)) break;
     int tw = int(fl_width(line.c_str(), int(line.size())) + 0.5);
     int tx = x;
     if (align & FL_ALIGN_RIGHT) tx = x + w - tw;
@@ -199,20 +151,15 @@ void DrawTextBlock(std::string_view text, int x, int y, int w, int h, Fl_Align a
     if (line.find('\t') == std::string::npos) {
       fl_draw(line.c_str(), int(line.size()), tx, base);
     } else {
-      // A tab moves on to the next print zone, fourteen digits wide, as printed text does.
-      int zone = std::max(1, int(fl_width("0", 1) * 14 + 0.5));
-      int cx = tx;
+      TabbedLine laid = LayTabs(line, CurrentWidth);
       size_t start = 0;
-      while (start <= line.size()) {
+      for (int piece : laid.starts) {
         size_t tab = line.find('\t', start);
         size_t end = tab == std::string::npos ? line.size() : tab;
-        fl_draw(line.c_str() + start, int(end - start), cx, base);
-        cx += int(fl_width(line.c_str() + start, int(end - start)) + 0.5);
-        if (tab == std::string::npos) break;
-        cx = tx + ((cx - tx) / zone + 1) * zone;
-        start = tab + 1;
+        fl_draw(line.c_str() + start, int(end - start), tx + piece, base);
+        start = end + 1;
       }
-      tw = cx - tx;
+      tw = laid.end;
     }
     if (underline && tw > 0) fl_xyline(tx, base + 1, tx + tw - 1);
     ty += lineH;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/Ui.h"
 
 class Fl_Image;
@@ -40,10 +41,10 @@ constexpr Fl_Labeltype kMenuLabel = Fl_Labeltype(FL_FREE_LABELTYPE + 2);
 constexpr Fl_Labeltype kMenuCheckedLabel = Fl_Labeltype(FL_FREE_LABELTYPE + 3);
 void RegisterLabelTypes();
 
-// Line breaks as the program writes them ("\r\n", "\r" or "\n") become "\n".
-std::string NormalizeBreaks(std::string_view text);
-// The lines of text as drawn in a box width pixels wide with the current font, broken at
-// blanks (a word longer than the width stays whole) and at line breaks.
+// The width of text in the current font, in pixels.
+double CurrentWidth(std::string_view text);
+// The lines of text as drawn in a box width pixels wide with the current font (WrapLines of
+// the shared layout rules).
 std::vector<std::string> WrapLines(std::string_view text, int width);
 // Draws text in the box with the current font and colour: no symbols, no access keys;
 // align is FL_ALIGN_LEFT, FL_ALIGN_RIGHT or FL_ALIGN_CENTER (horizontal only, from the top).

@@ -569,10 +569,11 @@ void FrameWidget::draw() {
     std::string caption = StripAccessMarks(f->Caption.get());
     if (!caption.empty()) {
       int tw = int(fl_width(caption.c_str()) + 0.5);
-      fl_rectf(x() + 6, y(), tw + 4, th, bg);
+      int left = x() + room::FrameCaptionLeft;
+      fl_rectf(left - room::FrameCaptionPad, y(), tw + 2 * room::FrameCaptionPad, th, bg);
       Fl_Color fg = ToFl(f->ForeColor);
       fl_color(active_r() ? fg : fl_inactive(fg));
-      fl_draw(caption.c_str(), x() + 8, y() + th - fl_descent());
+      fl_draw(caption.c_str(), left, y() + th - fl_descent());
     }
   }
   draw_children();
@@ -1071,6 +1072,9 @@ void SyncWidget(Control& c, Fl_Widget& w) {
       setCaption(c.kind() == Kind::CheckBox ? static_cast<CheckBox&>(c).Caption.get()
                                             : static_cast<OptionButton&>(c).Caption.get());
       b.value(on ? 1 : 0);
+      // A caption longer than the control's width goes on in a second line where the control
+      // is tall enough for it.
+      b.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
       // On the face colour they show what is beneath them, as on any background.
       if (c.BackColor == SystemButtonFace) {
         b.box(FL_NO_BOX);
