@@ -32,10 +32,13 @@ void readTable(const platform::HtmlDatabase& db, int position, std::unordered_se
   check(!t.name.empty() && names.insert(platform::html::FoldCase(t.name)).second);
   check(platform::html::IsValidUtf8(t.name));
   std::unordered_set<std::string> headings;
-  for (const auto& h : t.headings) check(!h.empty() && headings.insert(platform::html::FoldCase(h)).second);
+  for (size_t c = 0; c < t.headings.size(); ++c) {
+    std::string h = t.headings[c];
+    check(!h.empty() && headings.insert(platform::html::FoldCase(h)).second);
+  }
 
   platform::RecordSet rs = db.openRecordset(t.name);
-  check(rs.RecordCount() == int(t.rows.size()) && rs.FieldCount() == int(t.headings.size()));
+  check(rs.RecordCount() == int(t.rowCount()) && rs.FieldCount() == int(t.headings.size()));
   const int fields = rs.FieldCount();
   check(failureOf([&] { rs.SourceField(fields); }) == DaoError::ItemNotFound);
   int seen = 0;
@@ -43,7 +46,7 @@ void readTable(const platform::HtmlDatabase& db, int position, std::unordered_se
     for (int c = 0; c < fields; ++c) {
       platform::Cell v = rs.Value(c);
       check(!v || (!v->empty() && platform::html::IsValidUtf8(*v)));
-      check(v == t.rows[size_t(seen)][size_t(c)]);
+      check(v == t.cell(size_t(seen), size_t(c)));
     }
     ++seen;
   }
@@ -54,7 +57,7 @@ void readTable(const platform::HtmlDatabase& db, int position, std::unordered_se
   platform::Rows rows = rs.GetRows(rs.RecordCount() + 1);
   check(rows.rows() == rs.RecordCount() && rows.columns() == fields);
   for (int r = 0; r < rows.rows(); ++r)
-    for (int c = 0; c < fields; ++c) check(rows.at(c, r) == t.rows[size_t(r)][size_t(c)]);
+    for (int c = 0; c < fields; ++c) check(rows.at(c, r) == t.cell(size_t(r), size_t(c)));
   check(failureOf([&] { rows.at(fields, 0); }) == DaoError::SubscriptOutOfRange);
   check(failureOf([&] { rows.at(0, rows.rows()); }) == DaoError::SubscriptOutOfRange);
   rs.Close();

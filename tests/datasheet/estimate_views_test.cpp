@@ -212,21 +212,21 @@ TEST_F(EstimateViewsOnTheSampleSite, ShowTheSitesTables) {
   sheets().mnuSEC(4).Choose();
   EXPECT_EQ(sheets().Caption(), "IBM Recommendations");
   ASSERT_EQ(g.Rows, 4);
-  EXPECT_EQ(g.TextMatrix(2, 0), *page->tableDef(3).rows[0][0]);
+  EXPECT_EQ(g.TextMatrix(2, 0), *page->tableDef(3).cell(0, 0));
 
   sheets().mnuSEC(2).Choose();
   const platform::HtmlTable& growth = page->tableDef(7);
   EXPECT_EQ(sheets().Caption(), "IBM Earnings Growth");
-  ASSERT_EQ(g.Rows, int(growth.rows.size()) + 2);
+  ASSERT_EQ(g.Rows, int(growth.rowCount()) + 2);
   EXPECT_EQ(g.TextMatrix(0, 0), "Growth Est");
   EXPECT_EQ(g.TextMatrix(0, 4), "S&P 500");
-  EXPECT_EQ(g.TextMatrix(3, 1), *growth.rows[1][1]);
+  EXPECT_EQ(g.TextMatrix(3, 1), *growth.cell(1, 1));
 
   sheets().mnuSEC(3).Choose();
   const platform::HtmlTable& history = page->tableDef(8);
   EXPECT_EQ(sheets().Caption(), "IBM Earnings History");
-  ASSERT_EQ(g.Rows, int(history.rows.size()) + 2);
+  ASSERT_EQ(g.Rows, int(history.rowCount()) + 2);
   EXPECT_EQ(g.TextMatrix(0, 0), "Earnings_History");
-  EXPECT_EQ(g.TextMatrix(int(history.rows.size()) + 1, 5), *history.rows.back()[5]);
+  EXPECT_EQ(g.TextMatrix(int(history.rowCount()) + 1, 5), *history.cell(history.rowCount() - 1, 5));
   expectFinished();
 }

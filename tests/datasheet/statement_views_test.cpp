@@ -252,18 +252,18 @@ TEST_F(StatementViewsOnTheSampleSite, ShowTheStatementsAsTheSiteGivesThem) {
     for (int c = 0; c < g.Cols; ++c)
       EXPECT_EQ(g.TextMatrix(0, c), t.headings[c].rfind('i', 0) == 0 ? "" : t.headings[c]);
     int r = 2, sections = 0;  // a line whose name is a placeholder adds no row
-    for (size_t p = 0; p < t.rows.size(); ++p) {
-      if (t.rows[p][0]->rfind('i', 0) == 0) continue;
+    for (size_t p = 0; p < t.rowCount(); ++p) {
+      if (t.cell(p, 0)->rfind('i', 0) == 0) continue;
       ASSERT_LT(r, int(g.Rows));
-      EXPECT_EQ(g.TextMatrix(r, 0), *t.rows[p][0]);
-      if (*t.rows[p][1] == "i") {
+      EXPECT_EQ(g.TextMatrix(r, 0), *t.cell(p, 0));
+      if (*t.cell(p, 1) == "i") {
         ++sections;
         EXPECT_EQ(g.TextMatrix(r, 1), "");
         if (hist == 2) {
           EXPECT_TRUE(Bold(g, int(p))) << "row " << p;
         }
       } else {
-        EXPECT_EQ(g.TextMatrix(r, 1), *t.rows[p][1]);
+        EXPECT_EQ(g.TextMatrix(r, 1), *t.cell(p, 1));
       }
       ++r;
     }

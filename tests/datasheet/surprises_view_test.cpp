@@ -183,10 +183,10 @@ TEST_F(SurprisesViewOnTheSampleSite, ShowsTheSitesList) {
   for (int c = 0; c < 5; ++c) EXPECT_EQ(g.TextMatrix(0, c), t.headings[c]);
   for (int i = 0; i < 25; ++i) {
     SCOPED_TRACE(i);
-    LinkParts link = SplitLinkCell(*t.rows[i][0]);
+    LinkParts link = SplitLinkCell(*t.cell(size_t(i), 0));
     EXPECT_EQ(g.TextMatrix(i + 2, 0), link.text);
     EXPECT_EQ(g.TextMatrix(i + 2, 5), link.address);
-    EXPECT_EQ(g.TextMatrix(i + 2, 4), *t.rows[i][4] + "%");
+    EXPECT_EQ(g.TextMatrix(i + 2, 4), *t.cell(size_t(i), 4) + "%");
     EXPECT_TRUE(platform::IsWebAddress(link.address));
   }
   g.ClickCell(5, 0);

@@ -213,10 +213,10 @@ TEST_F(WinLosViewOnTheSampleSite, ShowsAllThreeListsOfTheSite) {
   auto page = platform::HtmlDatabase::open(cache::DataSheetFile(folder, cache::WinnersPage));
   const platform::HtmlTable& nyse = page->tableDef(2);
   for (int k = 1; k <= 10; ++k) {
-    LinkParts link = SplitLinkCell(*nyse.rows[k][1]);
+    LinkParts link = SplitLinkCell(*nyse.cell(size_t(k), 1));
     EXPECT_EQ(g.TextMatrix(2 + k, 0), link.text);
     EXPECT_EQ(g.TextMatrix(2 + k, 5), link.address);
-    EXPECT_EQ(g.TextMatrix(2 + k, 4), *nyse.rows[k][5]);
+    EXPECT_EQ(g.TextMatrix(2 + k, 4), *nyse.cell(size_t(k), 5));
   }
   EXPECT_NE(g.TextMatrix(3, 3).find(','), std::string::npos);  // volumes grouped by thousands
   sheets().FG.ClickCell(14, 0);

@@ -19,6 +19,7 @@
 
 #include "SampleSiteProcess.h"
 #include "platform/html/HtmlDatabase.h"
+#include "platform/html/TablesTesting.h"
 #include "update/Sites.h"
 
 extern char** environ;
@@ -119,15 +120,15 @@ TEST_F(SampleSitePages, QuotePageHoldsTheQuoteRecord) {
     EXPECT_FALSE(head.headings[0].empty());  // the company name
     EXPECT_NE(head.headings[1].find(':'), std::string::npos);  // the quote's time
     const HtmlTable& values = db->tableDef(6);
-    ASSERT_EQ(values.rows.size(), 9u);
+    ASSERT_EQ(values.rowCount(), 9u);
     ASSERT_GE(values.headings.size(), 5u);
-    for (const auto& row : values.rows) {
+    for (const auto& row : tables_testing::Records(values)) {
       for (int c : {1, 4}) {
         ASSERT_TRUE(row[c].has_value());
         EXPECT_EQ(row[c]->find(';'), std::string::npos) << *row[c];
       }
     }
-    std::string percent = *values.rows[2][1];
+    std::string percent = *values.cell(2, 1);
     EXPECT_TRUE(percent[0] == '+' || percent[0] == '-' || percent == "0.00%") << percent;
   }
 }
@@ -153,8 +154,8 @@ TEST_F(SampleSitePages, NewsPageHasOneRecentNewsSectionWithItsTable) {
   ASSERT_GE(db->tableCount(), 1);
   const HtmlTable& news = db->tableDef(0);
   ASSERT_GE(news.headings.size(), 5u);
-  ASSERT_GT(news.rows.size(), 0u);
-  for (const auto& row : news.rows) {
+  ASSERT_GT(news.rowCount(), 0u);
+  for (const auto& row : tables_testing::Records(news)) {
     ASSERT_TRUE(row[2].has_value());
     const std::string& link = *row[2];
     EXPECT_EQ(std::count(link.begin(), link.end(), '#'), 2) << link;  // one story link a line
@@ -226,11 +227,11 @@ TEST_F(SampleSitePages, CachedPagesHoldTheirTablesWhereTheViewsReadThem) {
     ASSERT_GT(db->tableCount(), c.table);
     const HtmlTable& t = db->tableDef(c.table);
     EXPECT_GE(t.headings.size(), c.fields);
-    ASSERT_GE(t.rows.size(), c.rows);
-    for (size_t r = c.linkedFrom; r < t.rows.size(); ++r) {
-      if (c.onlyWhenFilled >= 0 && !t.rows[r][c.onlyWhenFilled]) continue;
+    ASSERT_GE(t.rowCount(), c.rows);
+    for (size_t r = c.linkedFrom; r < t.rowCount(); ++r) {
+      if (c.onlyWhenFilled >= 0 && !t.cell(r, size_t(c.onlyWhenFilled))) continue;
       for (int f : c.links) {
-        const std::string cell = t.rows[r][f].value_or("");
+        const std::string cell = t.cell(r, f).value_or("");
         EXPECT_NE(cell.find('#'), std::string::npos) << "record " << r << ": " << cell;
         EXPECT_NE(cell.find('#'), cell.size() - 1) << "record " << r << ": " << cell;
       }
@@ -243,7 +244,7 @@ TEST_F(SampleSitePages, StatementsHaveEveryCellAndPlaceholdersForSections) {
     auto db = Read(Fetch(Statement("IBM", hist)));
     const HtmlTable& t = db->tableDef(0);
     int sections = 0;
-    for (const auto& row : t.rows) {
+    for (const auto& row : tables_testing::Records(t)) {
       for (size_t f = 0; f < 6; ++f) EXPECT_TRUE(row[f].has_value());
       if (row[1] == std::optional<std::string>("i")) ++sections;
     }
@@ -260,7 +261,7 @@ TEST_F(SampleSitePages, OptionChainRepeatsTheCallHeadingsForThePuts) {
     EXPECT_EQ(put.substr(0, put.size() - 1), t.headings[c]);
   }
   // The option links are relative to the option site, which the views put before them.
-  std::string link = *t.rows[2][0];
+  std::string link = *t.cell(2, 0);
   std::string address = link.substr(link.find('#') + 1, link.size() - link.find('#') - 2);
   EXPECT_EQ(Fetch(OptionsSite() + address).status, 200) << address;
 }
@@ -288,7 +289,7 @@ TEST_F(SampleSitePages, UnknownSymbolsGetAPageWithoutInformation) {
 
 TEST_F(SampleSitePages, PricesMoveWhileAnnualFiguresStay) {
   std::set<std::string> prices;
-  for (int i = 0; i < 5; ++i) prices.insert(*Read(Fetch(Quote("MOVE")))->tableDef(6).rows[0][1]);
+  for (int i = 0; i < 5; ++i) prices.insert(*Read(Fetch(Quote("MOVE")))->tableDef(6).cell(0, 1));
   EXPECT_GT(prices.size(), 1u);
   EXPECT_EQ(Fetch(Statement("MOVE", 2)).body, Fetch(Statement("MOVE", 2)).body);
   EXPECT_NE(Read(Fetch(Quote("MOVE")))->tableDef(5).headings[0], Read(Fetch(Quote("STAY")))->tableDef(5).headings[0]);
@@ -316,9 +317,10 @@ TEST_F(SampleSitePages, FaultsOnRequest) {
   EXPECT_EQ(p.body.size(), 40u * 1024 * 1024);
   p = faulty("garbage");
   EXPECT_EQ(p.status, 200);
+  // Bytes that are no page give no table to read, whether or not they hold a tag.
   try {
-    HtmlDatabase::fromBytes(p.body);
-    ADD_FAILURE() << "garbage read as a page";
+    auto db = HtmlDatabase::fromBytes(p.body);
+    EXPECT_EQ(db->tableCount(), 0) << "garbage read as a page of tables";
   } catch (const platform::DaoError& e) {
     EXPECT_EQ(e.number, platform::DaoError::BadTableFormat);
   }

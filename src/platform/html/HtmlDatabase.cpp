@@ -6,7 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unordered_set>
+#include <algorithm>
+#include <functional>
 
 #include "platform/html/PageText.h"
 #include "platform/html/TableReader.h"
@@ -19,33 +20,80 @@ constexpr size_t kMaxPageBytes = size_t(256) << 20;
 
 [[noreturn]] void fail(int number, const std::string& message) { throw DaoError(number, message); }
 
+// Names already given to a table's fields, compared without case: their folded texts end to
+// end, and a table of their positions found by hash.
+class TakenNames {
+ public:
+  bool has(std::string_view folded) const {
+    if (slots_.empty()) return false;
+    for (size_t i = std::hash<std::string_view>()(folded) & mask();; i = (i + 1) & mask()) {
+      if (slots_[i] == kFree) return false;
+      if (names_.view(slots_[i]) == folded) return true;
+    }
+  }
+  void add(std::string_view folded) {
+    if ((names_.size() + 1) * 2 > slots_.size()) {
+      slots_.assign(std::max<size_t>(16, slots_.size() * 2), kFree);
+      for (size_t n = 0; n < names_.size(); ++n) place(uint32_t(n));
+    }
+    names_.add(folded);
+    place(uint32_t(names_.size() - 1));
+  }
+
+ private:
+  static constexpr uint32_t kFree = UINT32_MAX;
+  size_t mask() const { return slots_.size() - 1; }
+  void place(uint32_t n) {
+    size_t i = std::hash<std::string_view>()(names_.view(n)) & mask();
+    while (slots_[i] != kFree) i = (i + 1) & mask();
+    slots_[i] = n;
+  }
+  TextList names_;
+  std::vector<uint32_t> slots_;
+};
+
 // Field names: a heading the table already has (compared without case) gets one character
 // appended, the first free of "1" to "9" and "A" to "Z"; an empty heading is "F" and the field's
 // number from 1. Should all of those be taken too, the field's number (and, if need be, "_" and
-// a count) makes it unique.
-std::vector<std::string> fieldNames(const std::vector<Cell>& headings, size_t fieldCount) {
+// a count) makes it unique. A plain "F" name is left for FieldNames to make.
+void nameFields(const TextList& headings, size_t fieldCount, TextList& names) {
   static constexpr char kSuffixes[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  std::vector<std::string> names;
-  names.reserve(fieldCount);
-  std::unordered_set<std::string> taken;
+  TakenNames taken;
+  // A plain "F" name of a field before c: "f" and that field's number, as folded.
+  auto madeBefore = [&](std::string_view folded, size_t c) {
+    if (folded.size() < 2 || folded.size() > 11 || folded[0] != 'f' || folded[1] == '0') return false;
+    size_t m = 0;
+    for (char d : folded.substr(1)) {
+      if (d < '0' || d > '9') return false;
+      m = m * 10 + size_t(d - '0');
+    }
+    return m - 1 < c && names.view(m - 1).empty();
+  };
+  auto isTaken = [&](const std::string& name, size_t c) {
+    std::string folded = html::FoldCase(name);
+    return taken.has(folded) || madeBefore(folded, c);
+  };
   for (size_t c = 0; c < fieldCount; ++c) {
-    std::string base = c < headings.size() && headings[c] ? *headings[c] : "F" + std::to_string(c + 1);
+    std::string_view heading = c < headings.size() ? headings.view(c) : std::string_view();
+    std::string base = heading.empty() ? "F" + std::to_string(c + 1) : std::string(heading);
     std::string name = base;
-    if (taken.count(html::FoldCase(name))) {
+    if (isTaken(name, c)) {
       bool found = false;
       for (const char* s = kSuffixes; *s && !found; ++s) {
         name = base + *s;
-        found = !taken.count(html::FoldCase(name));
+        found = !isTaken(name, c);
       }
       for (int k = 0; !found; ++k) {
         name = base + std::to_string(c + 1) + (k ? "_" + std::to_string(k) : "");
-        found = !taken.count(html::FoldCase(name));
+        found = !isTaken(name, c);
       }
+    } else if (heading.empty()) {
+      names.add("");  // the plain "F" name
+      continue;
     }
-    taken.insert(html::FoldCase(name));
-    names.push_back(std::move(name));
+    taken.add(html::FoldCase(name));
+    names.add(name);
   }
-  return names;
 }
 
 }  // namespace
@@ -88,11 +136,19 @@ std::shared_ptr<HtmlDatabase> HtmlDatabase::fromBytes(std::string_view bytes) {
   const std::string notPage = "The data is not a page that can be read as tables.";
   if (bytes.empty() || bytes.size() > kMaxPageBytes) fail(DaoError::BadTableFormat, notPage);
   html::DecodedPage page = html::DecodePage(bytes);
-  if (page.text.empty() || std::memchr(page.text.data(), 0, page.text.size()) != nullptr ||
-      !html::HasTag(page.text))
-    fail(DaoError::BadTableFormat, notPage);
+  std::string_view text = page.text;
+  std::string withoutNul;
+  if (std::memchr(text.data(), 0, text.size()) != nullptr) {
+    // NUL characters are dropped, as browsers drop them.
+    withoutNul.reserve(text.size());
+    for (char c : text)
+      if (c != 0) withoutNul += c;
+    std::string().swap(page.owned);
+    text = withoutNul;
+  }
+  if (text.empty() || !html::HasTag(text)) fail(DaoError::BadTableFormat, notPage);
 
-  html::RawPage raw = html::ReadTables(page.text);
+  html::RawPage raw = html::ReadTables(text);
 
   std::shared_ptr<HtmlDatabase> db(new HtmlDatabase());
   db->encoding_ = page.encoding;
@@ -101,9 +157,13 @@ std::shared_ptr<HtmlDatabase> HtmlDatabase::fromBytes(std::string_view bytes) {
   for (size_t i = 0; i < raw.tables.size(); ++i) {
     html::RawTable& r = raw.tables[i];
     auto t = std::make_shared<HtmlTable>();
-    t->headings = fieldNames(r.headings, r.fieldCount);
-    t->rows = std::move(r.rows);
-    for (auto& row : t->rows) row.resize(r.fieldCount);  // short rows end in nulls
+    nameFields(r.headings, r.fieldCount, t->headings.names_);
+    t->headings.names_.shrink();
+    r.headings.clear();
+    t->cells_ = std::move(r.cells);
+    t->cells_.shrink();
+    t->rowEnds_ = std::move(r.rowEnds);
+    t->rowEnds_.shrink_to_fit();
 
     // The table's name: its caption, else the page's title, else "Table" and its position
     // from 1. A name already taken gets the position appended.
@@ -137,7 +197,7 @@ const HtmlTable& RecordSet::table() const {
   return *table_;
 }
 
-int RecordSet::RecordCount() const { return int(table().rows.size()); }
+int RecordSet::RecordCount() const { return int(table().rowCount()); }
 
 int RecordSet::FieldCount() const { return int(table().headings.size()); }
 
@@ -152,8 +212,8 @@ Cell RecordSet::Value(int c) const {
   const HtmlTable& t = table();
   if (c < 0 || c >= int(t.headings.size()))
     fail(DaoError::ItemNotFound, "Item not found in this collection (field " + std::to_string(c) + ").");
-  if (position_ >= int(t.rows.size())) fail(DaoError::NoCurrentRecord, "No current record.");
-  return t.rows[size_t(position_)][size_t(c)];
+  if (position_ >= int(t.rowCount())) fail(DaoError::NoCurrentRecord, "No current record.");
+  return t.cell(size_t(position_), size_t(c));
 }
 
 void RecordSet::MoveFirst() {
@@ -162,15 +222,15 @@ void RecordSet::MoveFirst() {
 }
 
 void RecordSet::MoveNext() {
-  if (position_ >= int(table().rows.size())) fail(DaoError::NoCurrentRecord, "No current record.");
+  if (position_ >= int(table().rowCount())) fail(DaoError::NoCurrentRecord, "No current record.");
   ++position_;
 }
 
-bool RecordSet::Eof() const { return position_ >= int(table().rows.size()); }
+bool RecordSet::Eof() const { return position_ >= int(table().rowCount()); }
 
 Rows RecordSet::GetRows(int n) {
   const HtmlTable& t = table();
-  int left = int(t.rows.size()) - position_;
+  int left = int(t.rowCount()) - position_;
   int count = n <= 0 ? 0 : std::min(n, left);
   Rows rows(table_, position_, count);
   position_ += count;
@@ -182,10 +242,10 @@ void RecordSet::Close() {
   position_ = 0;
 }
 
-const Cell& Rows::at(int col, int row) const {
+Cell Rows::at(int col, int row) const {
   if (col < 0 || col >= columns_ || row < 0 || row >= count_)
     fail(DaoError::SubscriptOutOfRange, "Subscript out of range (" + std::to_string(col) + ", " + std::to_string(row) + ").");
-  return table_->rows[size_t(first_ + row)][size_t(col)];
+  return table_->cell(size_t(first_ + row), size_t(col));
 }
 
 }  // namespace platform

@@ -11,7 +11,13 @@
 //   as a browser shows them. A row without cells is no row.
 // - The first row gives the headings, whether its cells are th or td; every further row is a
 //   record. The field count is the largest number of cells in any row; cells are taken by
-//   position (colspan and rowspan are not expanded) and short rows end in nulls.
+//   position (colspan and rowspan are not expanded), and the fields past a short row's end
+//   read as nulls (the row itself is kept as long as it is, so a page's size bounds its
+//   memory whatever the shape of its tables).
+// - What a template holds is no part of the page, and whatever follows a plaintext start tag
+//   is that element's text, markup and all. Inside svg and math, tables, rows, cells and links
+//   are theirs and not the page's: such a cell goes on past them.
+// - NUL characters are dropped.
 // - A cell's text is its text less nested tables, scripts, styles and comments, with entities
 //   decoded; a br and the start and end of a block element separate words; every run of white
 //   space (no-break spaces included) is one blank, and there is none at either end. A cell
@@ -37,6 +43,7 @@
 // values carrying the engine's numbers (see DaoError below).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -63,10 +70,73 @@ struct DaoError : std::runtime_error {
 // One cell: its text (UTF-8), or nullopt for a cell that is empty on the page.
 using Cell = std::optional<std::string>;
 
+// Texts kept end to end in one buffer, each found by where it ends: a few bytes for every
+// text, however many there are. A text is never empty; an empty entry stands for no text.
+class TextList {
+ public:
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view view(size_t i) const {
+    size_t from = i ? ends_[i - 1] : 0;
+    return std::string_view(chars_).substr(from, ends_[i] - from);
+  }
+  Cell cell(size_t i) const {
+    std::string_view v = view(i);
+    return v.empty() ? Cell() : Cell(std::string(v));
+  }
+  // Adds a text; an empty one (or one that would take the list past 4 GiB) adds an entry
+  // without text.
+  void add(std::string_view text) {
+    if (text.size() <= UINT32_MAX - chars_.size()) chars_.append(text);
+    ends_.push_back(uint32_t(chars_.size()));
+  }
+  void clear() {
+    chars_.clear();
+    ends_.clear();
+  }
+  void shrink() {
+    chars_.shrink_to_fit();
+    ends_.shrink_to_fit();
+  }
+
+ private:
+  std::string chars_;
+  std::vector<uint32_t> ends_;
+};
+
+// The names of a table's fields, by position. A field without a heading of its own is named
+// "F" and its number from 1, made when asked for rather than kept.
+class FieldNames {
+ public:
+  size_t size() const { return names_.size(); }
+  bool empty() const { return names_.empty(); }
+  std::string operator[](size_t c) const {
+    std::string_view v = names_.view(c);
+    return v.empty() ? "F" + std::to_string(c + 1) : std::string(v);
+  }
+
+ private:
+  friend class HtmlDatabase;
+  TextList names_;  // an entry without text is the field's "F" name
+};
+
+// A table: its records are kept as the page gives them, each as long as it stands there; a
+// field past a record's end reads as null, as an empty cell does.
 struct HtmlTable {
-  std::string name;                         // unique within the page, compared without case
-  std::vector<std::string> headings;        // one per field; unique within the table
-  std::vector<std::vector<Cell>> rows;      // the records; each has headings.size() cells
+  std::string name;     // unique within the page, compared without case
+  FieldNames headings;  // one per field; unique within the table
+
+  size_t rowCount() const { return rowEnds_.size(); }
+  // Cell c of record r (both within bounds of rowCount() and headings.size()).
+  Cell cell(size_t r, size_t c) const {
+    size_t from = r ? rowEnds_[r - 1] : 0;
+    return c < rowEnds_[r] - from ? cells_.cell(from + c) : Cell();
+  }
+
+ private:
+  friend class HtmlDatabase;
+  TextList cells_;                 // every record's cells, one record after the other
+  std::vector<uint32_t> rowEnds_;  // where each record's cells end in cells_
 };
 
 // Rows taken at once from a record set, indexed (column, row), both from 0.
@@ -75,7 +145,7 @@ class Rows {
   Rows() = default;
   int columns() const { return columns_; }
   int rows() const { return count_; }
-  const Cell& at(int col, int row) const;  // DaoError 9 past either bound
+  Cell at(int col, int row) const;  // DaoError 9 past either bound
 
  private:
   friend class RecordSet;
@@ -118,8 +188,8 @@ class HtmlDatabase {
   // Reads the whole page file. 3011 when the file is missing or cannot be read, 3274 when it
   // is not a page (see fromBytes).
   static std::shared_ptr<HtmlDatabase> open(const std::string& path);
-  // The same reading for page bytes in memory. 3274 for bytes that are empty, hold a NUL
-  // character, have no tag at all or exceed the largest page read (256 MiB).
+  // The same reading for page bytes in memory. 3274 for bytes that are empty, have no tag at
+  // all or exceed the largest page read (256 MiB).
   static std::shared_ptr<HtmlDatabase> fromBytes(std::string_view bytes);
 
   int tableCount() const { return int(tables_.size()); }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/html/PageText.h"
 
@@ -36,7 +37,21 @@ size_t findNoCase(std::string_view t, std::string_view word, size_t from) {
   }
 }
 
+// The parser's name of an element: its first 100 name characters, lower-cased. Names are
+// compared by a hash of that; two names that share a hash count as one (see EndTagFilter).
+constexpr size_t kParserNameLength = 100;
+constexpr uint64_t kHashStart = 1469598103934665603ULL;
+uint64_t hashStep(uint64_t h, char c) { return (h ^ (unsigned char)lower(c)) * 1099511628211ULL; }
+
+uint64_t nameHash(std::string_view name) {
+  uint64_t h = kHashStart;
+  for (size_t k = 0; k < name.size() && k < kParserNameLength; ++k) h = hashStep(h, name[k]);
+  return h;
+}
+
 struct StartTag {
+  uint64_t name = 0;       // hash of the parser's name
+  bool plaintext = false;  // the rest of the page is text
   size_t end = 0;          // just past the tag
   size_t attributes = 0;
   size_t keepEnd = 0;      // end of the last attribute kept
@@ -51,10 +66,15 @@ StartTag scanStartTag(std::string_view t, size_t lt) {
   const size_t n = t.size();
   size_t p = lt + 1;
   std::string name;
-  while (p < n && isNameChar(t[p]) && name.size() < 8) name += lower(t[p++]);
-  while (p < n && isNameChar(t[p])) ++p;
+  uint64_t h = kHashStart;
+  for (size_t k = 0; p < n && isNameChar(t[p]); ++p, ++k) {
+    if (k < kParserNameLength) h = hashStep(h, t[p]);
+    if (k < 10) name += lower(t[p]);
+  }
+  tag.name = h;
   tag.raw = name == "script" || name == "style";
   tag.style = name == "style";
+  tag.plaintext = name == "plaintext";
   while (p < n) {
     char c = t[p];
     if (c == '>') {
@@ -96,7 +116,12 @@ StartTag scanStartTag(std::string_view t, size_t lt) {
 // ---------------------------------------------------------------------------------------------
 // The pass over the parser's elements.
 
-enum class Tag : unsigned char { Other, Block, Table, Row, Cell, Caption, Title, Link, Break, Raw };
+enum class Tag : unsigned char {
+  Other, Block, Table, Row, Cell, Caption, Title, Link, Break, Raw,
+  Template,   // its content is no part of the page
+  Foreign,    // svg and math: the elements inside are theirs, not the page's tables and links
+  Plaintext,  // the rest of the page is its text
+};
 
 Tag classify(std::string_view name) {
   static const std::unordered_map<std::string_view, Tag> kTags = [] {
@@ -104,14 +129,15 @@ Tag classify(std::string_view name) {
         {"table", Tag::Table}, {"tr", Tag::Row},       {"td", Tag::Cell},
         {"th", Tag::Cell},     {"caption", Tag::Caption}, {"title", Tag::Title},
         {"a", Tag::Link},      {"br", Tag::Break},     {"script", Tag::Raw},
-        {"style", Tag::Raw}};
+        {"style", Tag::Raw},   {"template", Tag::Template}, {"svg", Tag::Foreign},
+        {"math", Tag::Foreign}, {"plaintext", Tag::Plaintext}};
     // Elements whose start and end separate words, as their own lines do in a browser.
     for (const char* b : {"address", "article", "aside", "blockquote", "body", "center", "dd",
                           "details", "dialog", "dir", "div", "dl", "dt", "fieldset",
                           "figcaption", "figure", "footer", "form", "frameset", "h1", "h2", "h3",
                           "h4", "h5", "h6", "header", "hgroup", "hr", "html", "legend", "li",
                           "listing", "main", "menu", "nav", "noframes", "ol", "optgroup",
-                          "option", "p", "plaintext", "pre", "section", "select", "summary",
+                          "option", "p", "pre", "section", "select", "summary",
                           "tbody", "tfoot", "thead", "ul", "xmp"})
       m.emplace(b, Tag::Block);
     return m;
@@ -127,7 +153,7 @@ struct Frame {
 
 struct OpenTable {
   size_t index = 0;             // position in the page
-  std::vector<Cell> row;        // cells of the row being read
+  size_t rowCells = 0;          // cells of the row being read, kept in the table's lists
   bool rowOpen = false;
   unsigned rowSerial = 0;
   bool cellOpen = false;
@@ -142,7 +168,7 @@ struct OpenTable {
 
 class Reader {
  public:
-  explicit Reader(xmlParserCtxtPtr ctxt) : ctxt_(ctxt) {}
+  Reader(xmlParserCtxtPtr ctxt, std::string_view plaintext) : ctxt_(ctxt), plaintext_(plaintext) {}
 
   void start(const xmlChar* name, const xmlChar** atts) {
     if (stopped_) return;
@@ -154,6 +180,21 @@ class Reader {
       return;
     }
     Frame f{tagOf(name), 0};
+    if (hidden_ > 0 || foreign_ > 0) {
+      // Inside a template or svg or math, a table, a cell or a link is not the page's.
+      switch (f.tag) {
+        case Tag::Table:
+        case Tag::Row:
+        case Tag::Cell:
+        case Tag::Caption:
+        case Tag::Title:
+        case Tag::Link:
+          f.tag = Tag::Other;
+          break;
+        default:
+          break;
+      }
+    }
     switch (f.tag) {
       case Tag::Table:  // (its end separates the words around it in an outer cell)
         open_.emplace_back();
@@ -214,6 +255,21 @@ class Reader {
       case Tag::Raw:
         ++raw_;
         break;
+      case Tag::Template:
+        ++hidden_;
+        break;
+      case Tag::Foreign:
+        boundary();
+        ++foreign_;
+        break;
+      case Tag::Plaintext:
+        // The last tag the parser is given: the page's rest is this element's text.
+        boundary();
+        frames_.push_back(f);
+        text(plaintext_);
+        stopped_ = true;
+        xmlStopParser(ctxt_);
+        return;
       case Tag::Other:
         break;
     }
@@ -226,8 +282,11 @@ class Reader {
   }
 
   void text(const xmlChar* ch, int len) {
-    if (raw_ > 0 || len <= 0) return;
-    if (TextBuffer* s = sink()) s->append(std::string_view(reinterpret_cast<const char*>(ch), size_t(len)));
+    if (len > 0) text(std::string_view(reinterpret_cast<const char*>(ch), size_t(len)));
+  }
+  void text(std::string_view s) {
+    if (raw_ > 0 || hidden_ > 0 || s.empty()) return;
+    if (TextBuffer* b = sink()) b->append(s);
   }
 
   // Ends whatever the parser left open (its end of page, or the stop above).
@@ -257,6 +316,7 @@ class Reader {
   }
 
   void boundary() {
+    if (hidden_ > 0) return;
     if (TextBuffer* s = sink()) s->boundary();
   }
 
@@ -296,26 +356,37 @@ class Reader {
       case Tag::Raw:
         --raw_;
         break;
+      case Tag::Template:
+        --hidden_;
+        break;
+      case Tag::Foreign:
+        --foreign_;
+        boundary();
+        break;
+      case Tag::Plaintext:
+        boundary();
+        break;
       default:
         break;
     }
   }
 
   void endCell(OpenTable& t) {
-    std::string text = t.cell.take();
-    Cell c;
+    RawTable& table = page_.tables[t.index];
     if (!t.haveHeadings) {
       // A heading is the cell's text alone, also when it holds a link.
-      if (!text.empty()) c = std::move(text);
+      table.headings.add(t.cell.text());
     } else if (t.cellLink) {
+      std::string text = t.cell.take();
       text += '#';
       text += t.href;
       text += '#';
-      c = std::move(text);
-    } else if (!text.empty()) {
-      c = std::move(text);
+      table.cells.add(text);
+    } else {
+      table.cells.add(t.cell.text());
     }
-    t.row.push_back(std::move(c));
+    t.cell.clear();
+    ++t.rowCells;
     t.cellOpen = false;
     t.cellLink = false;
     t.href.clear();
@@ -325,16 +396,14 @@ class Reader {
     if (t.cellOpen) endCell(t);
     if (!t.rowOpen) return;
     t.rowOpen = false;
-    if (t.row.empty()) return;  // a row without cells is no row
+    if (t.rowCells == 0) return;  // a row without cells is no row
     RawTable& table = page_.tables[t.index];
-    table.fieldCount = std::max(table.fieldCount, t.row.size());
-    if (!t.haveHeadings) {
-      table.headings = std::move(t.row);
+    table.fieldCount = std::max(table.fieldCount, t.rowCells);
+    if (!t.haveHeadings)
       t.haveHeadings = true;
-    } else {
-      table.rows.push_back(std::move(t.row));
-    }
-    t.row.clear();
+    else
+      table.rowEnds.push_back(uint32_t(table.cells.size()));
+    t.rowCells = 0;
   }
 
   xmlParserCtxtPtr ctxt_;
@@ -345,7 +414,8 @@ class Reader {
   TextBuffer title_;
   bool inTitle_ = false, titleSeen_ = false;
   bool stopped_ = false;
-  int raw_ = 0;
+  std::string_view plaintext_;  // the text after a plaintext start tag
+  int raw_ = 0, hidden_ = 0, foreign_ = 0;
   unsigned serial_ = 0;
 };
 
@@ -401,6 +471,21 @@ constexpr LegacyEntity kLegacyEntities[] = {
 
 bool isAlnum(char c) { return isLetter(c) || (c >= '0' && c <= '9'); }
 
+// The longest legacy name that begins `run`, by one look-up for each length a name can have.
+const LegacyEntity* longestLegacyPrefix(std::string_view run) {
+  static const auto byName = [] {
+    std::unordered_map<std::string_view, const LegacyEntity*> m;
+    for (const LegacyEntity& le : kLegacyEntities) m.emplace(le.name, &le);
+    return m;
+  }();
+  constexpr size_t kLongest = 6;  // "Aacute", "brvbar", ...
+  for (size_t n = std::min(run.size(), kLongest); n >= 2; --n) {
+    auto it = byName.find(run.substr(0, n));
+    if (it != byName.end()) return it->second;
+  }
+  return nullptr;
+}
+
 // A copy of the text made only once something in it changes.
 class Rewriter {
  public:
@@ -415,9 +500,11 @@ class Rewriter {
     out_.append(with);
     copied_ = to;
   }
-  std::string_view finish() {
-    if (!active_) return src_;
-    out_.append(src_.substr(copied_));
+  std::string_view finish() { return finishAt(src_.size()); }
+  // The text up to `end` only.
+  std::string_view finishAt(size_t end) {
+    if (!active_) return src_.substr(0, end);
+    out_.append(src_.substr(copied_, end - copied_));
     return out_;
   }
 
@@ -438,16 +525,9 @@ void fixEntities(std::string_view t, size_t from, size_t to, Rewriter& out) {
     std::string_view run = t.substr(a + 1, e - a - 1);
     if (run.empty()) continue;
     bool closed = e < to && t[e] == ';';
-    const LegacyEntity* best = nullptr;
-    if (closed) {
-      // A complete reference the parser knows is left to it.
-      if (run == "nbsp" || run == "amp" || run == "lt" || run == "gt" || run == "quot") continue;
-      char name[16] = {};
-      std::memcpy(name, run.data(), run.size());
-      if (htmlEntityLookup(reinterpret_cast<const xmlChar*>(name))) continue;
-    }
-    for (const LegacyEntity& le : kLegacyEntities)
-      if (run.substr(0, le.name.size()) == le.name && (!best || le.name.size() > best->name.size())) best = &le;
+    // A complete reference the parser knows is left to it.
+    if (closed && ParserKnowsEntity(run)) continue;
+    const LegacyEntity* best = longestLegacyPrefix(run);
     if (!best) continue;
     std::string with(best->entity);
     with += ';';
@@ -457,8 +537,51 @@ void fixEntities(std::string_view t, size_t from, size_t to, Rewriter& out) {
 
 }  // namespace
 
-std::string_view PrepareMarkup(std::string_view t, std::string& storage) {
+bool ParserKnowsEntity(std::string_view name) {
+  // The parser's own table, read once: every entity it knows stands for a character of its own,
+  // so asking for each character up to the last it has finds them all.
+  static const auto known = [] {
+    std::unordered_set<std::string_view> names;
+    for (unsigned v = 0; v <= 0x2FFF; ++v)
+      if (const htmlEntityDesc* d = htmlEntityValueLookup(v)) names.emplace(d->name);
+    return names;
+  }();
+  return known.count(name) != 0;
+}
+
+namespace {
+
+// End tags that can close nothing are dropped before parsing: the parser looks for each end
+// tag's element through all the elements open, so a page of stray end tags below deep nesting
+// would cost depth times tags. An element can be open only when a start tag of its name came
+// before; html, head, body and p may also be opened by the parser without a tag, so their end
+// tags always go through.
+class EndTagFilter {
+ public:
+  EndTagFilter() : always_{nameHash("html"), nameHash("head"), nameHash("body"), nameHash("p")} {}
+  void started(uint64_t name) { started_.insert(name); }
+  // From markup whose reading by the parser the scan does not follow, no more end tags are left
+  // out: the elements it opens could be missed.
+  void lostTrack() { lost_ = true; }
+  bool mayClose(uint64_t name) const {
+    if (lost_) return true;
+    for (uint64_t a : always_)
+      if (a == name) return true;
+    return started_.count(name) != 0;
+  }
+
+ private:
+  uint64_t always_[4];
+  std::unordered_set<uint64_t> started_;
+  bool lost_ = false;
+};
+
+}  // namespace
+
+std::string_view PrepareMarkup(std::string_view t, std::string& storage, size_t* plaintextAt) {
+  if (plaintextAt) *plaintextAt = std::string_view::npos;
   Rewriter out(t, storage);
+  EndTagFilter endTags;
   const size_t n = t.size();
   size_t text = 0;  // start of the text since the last tag
   size_t p = 0;
@@ -473,17 +596,46 @@ std::string_view PrepareMarkup(std::string_view t, std::string& storage) {
       fixEntities(t, text, p, out);
       StartTag tag = scanStartTag(t, p);
       if (tag.attributes > kMaxAttributes) out.replace(tag.keepEnd, tag.lastEnd, "");
+      endTags.started(tag.name);
       text = p = tag.end;
+      if (tag.plaintext && plaintextAt) {
+        // The parser reads no further: what follows is the element's text as it stands.
+        *plaintextAt = p;
+        return out.finishAt(p);
+      }
       if (tag.raw) {
-        // The parser reads script and style content up to its own end tag.
+        // The parser reads script and style content up to its own end tag, except for end
+        // tags at its very start, which it reads as markup.
+        if (t.compare(p, 2, "</") == 0) endTags.lostTrack();
         size_t e = findNoCase(t, tag.style ? "</style" : "</script", p);
         if (e == std::string_view::npos) return out.finish();
         text = p = e;
       }
-    } else if ((c == '/' && p + 2 < n && isLetter(t[p + 2])) || c == '!' || c == '?') {
+    } else if (c == '/' && p + 2 < n && isNameStart(t[p + 2])) {
       fixEntities(t, text, p, out);
       size_t e = t.find('>', p);
       if (e == std::string_view::npos) return out.finish();
+      size_t q = p + 2;
+      while (q < e && isNameChar(t[q])) ++q;
+      if (!endTags.mayClose(nameHash(t.substr(p + 2, q - p - 2)))) {
+        // Left out, unless the text on either side would then join into markup or a character
+        // reference ("<" and "b>", "&am" and "p;"): there an empty comment stands in its place.
+        size_t r = p;
+        while (r > text && p - r < 40 && (isAlnum(t[r - 1]) || t[r - 1] == '#')) --r;
+        bool joins = r > text && (t[r - 1] == '&' || t[p - 1] == '<' || p - r == 40);
+        out.replace(p, e + 1, joins ? "<!---->" : "");
+      }
+      text = p = e + 1;
+    } else if (c == '!' || c == '?') {
+      fixEntities(t, text, p, out);
+      size_t e = t.find('>', p);
+      if (e == std::string_view::npos) return out.finish();
+      // A document type without quotes ends at its first ">"; other declarations and
+      // processing instructions the parser reads its own way.
+      std::string_view decl = t.substr(p, e - p);
+      bool doctype = decl.size() >= 9 && findNoCase(decl, "<!doctype", 0) == 0 &&
+                     decl.find_first_of("\"'") == std::string_view::npos;
+      if (!doctype) endTags.lostTrack();
       text = p = e + 1;
     } else {
       ++p;  // a "<" that opens nothing is text
@@ -498,7 +650,8 @@ RawPage ReadTables(std::string_view utf8) {
   std::call_once(once, [] { xmlInitParser(); });
 
   std::string prepared;
-  std::string_view text = PrepareMarkup(utf8, prepared);
+  size_t plaintextAt = std::string_view::npos;
+  std::string_view text = PrepareMarkup(utf8, prepared, &plaintextAt);
 
   // The parser reports its elements as it reads them, and the reader keeps only what it needs
   // of them: the tree a tree-building parse would make is never made, which is why the page is
@@ -517,7 +670,7 @@ RawPage ReadTables(std::string_view utf8) {
   sax.cdataBlock = onRaw;
   std::memcpy(ctxt->sax, &sax, sizeof sax);
 
-  Reader reader(ctxt);
+  Reader reader(ctxt, plaintextAt == std::string_view::npos ? std::string_view() : utf8.substr(plaintextAt));
   ctxt->_private = &reader;
   ctxt->userData = ctxt;
   // Recovering from any markup, silent, never fetching. The text is UTF-8 already, whatever a

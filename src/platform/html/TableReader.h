@@ -13,10 +13,11 @@ namespace platform::html {
 
 // A table as the page gives it, before its fields are named.
 struct RawTable {
-  std::vector<Cell> headings;           // the cells of its first row, as plain text
-  std::vector<std::vector<Cell>> rows;  // the further rows, each as long as the page has it
-  size_t fieldCount = 0;                // the most cells in any row, the first included
-  std::string caption;                  // the text of its caption, empty without one
+  TextList headings;              // the cells of its first row, as plain text
+  TextList cells;                 // the further rows' cells, one row after the other
+  std::vector<uint32_t> rowEnds;  // where each of those rows ends in `cells`
+  size_t fieldCount = 0;          // the most cells in any row, the first included
+  std::string caption;            // the text of its caption, empty without one
 };
 
 struct RawPage {
@@ -27,10 +28,10 @@ struct RawPage {
 
 // How deep the reader follows the page's elements. A page that nests deeper is read up to the
 // element that would go past this depth, and no further: its tables up to there are complete,
-// those still open end there. (The parser's own work per end tag grows with the depth, so the
-// depth is what keeps a hostile page from taking unbounded time.) Four times the depth at
-// which libxml2 gives up when it builds a tree, and twice what a browser builds.
-constexpr size_t kMaxDepth = 1024;
+// those still open end there. The parser looks for an end tag's element through every element
+// open, so the depth bounds its work for each end tag that stays stray after the filtering of
+// PrepareMarkup. The depth at which libxml2 gives up when it builds a tree.
+constexpr size_t kMaxDepth = 256;
 
 // The most attributes a start tag keeps; later ones are dropped before parsing (the parser
 // compares each attribute with all earlier ones of its tag).
@@ -39,13 +40,18 @@ constexpr size_t kMaxAttributes = 100;
 // True when the text holds at least one tag: "<" followed by a letter, "/", "!" or "?".
 bool HasTag(std::string_view text);
 
+// True when the parser reads "&name;" as a character of its own.
+bool ParserKnowsEntity(std::string_view name);
+
 // Reads the tables of a page given as valid UTF-8 without NUL characters.
 RawPage ReadTables(std::string_view utf8);
 
 // The page text as the parser is given it: every start tag cut to its first kMaxAttributes
-// attributes, and the entity references of its text that browsers read but the parser would
-// not ("&nbsp" without its ";", "&AMP;") spelled out in full. `text` itself when nothing
-// changes (the usual case), else a view of `storage`.
-std::string_view PrepareMarkup(std::string_view text, std::string& storage);
+// attributes, the entity references of its text that browsers read but the parser would not
+// ("&nbsp" without its ";", "&AMP;") spelled out in full, and end tags that can close no open
+// element left out. `text` itself when nothing changes (the usual case), else a view of
+// `storage`. With `plaintextAt`, a plaintext start tag ends the markup: the text after it,
+// from *plaintextAt (npos without one), is that element's text and no markup.
+std::string_view PrepareMarkup(std::string_view text, std::string& storage, size_t* plaintextAt = nullptr);
 
 }  // namespace platform::html

@@ -13,10 +13,21 @@ namespace tables_testing {
 inline std::string Dump(const platform::HtmlTable& t) {
   std::string out;
   for (size_t c = 0; c < t.headings.size(); ++c) out += (c ? "|" : "") + t.headings[c];
-  for (const auto& row : t.rows) {
+  for (size_t r = 0; r < t.rowCount(); ++r) {
     out += "; ";
-    for (size_t c = 0; c < row.size(); ++c) out += (c ? "|" : "") + (row[c] ? *row[c] : std::string("~"));
+    for (size_t c = 0; c < t.headings.size(); ++c) {
+      platform::Cell cell = t.cell(r, c);
+      out += (c ? "|" : "") + (cell ? *cell : std::string("~"));
+    }
   }
+  return out;
+}
+
+// Every record of the table, each with one cell for every field.
+inline std::vector<std::vector<platform::Cell>> Records(const platform::HtmlTable& t) {
+  std::vector<std::vector<platform::Cell>> out(t.rowCount());
+  for (size_t r = 0; r < out.size(); ++r)
+    for (size_t c = 0; c < t.headings.size(); ++c) out[r].push_back(t.cell(r, c));
   return out;
 }
 

@@ -1,8 +1,13 @@
 // Pages that are broken, huge or built to hurt: each is read to a clear result.
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstring>
 
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "TablesTesting.h"
@@ -24,26 +29,86 @@ std::string repeat(const std::string& s, size_t n) {
   return out;
 }
 
-// Every table is whole: each record as long as the headings, the names unique.
+// Every table holds together: the names unique, every cell valid text.
 void expectConsistent(const HtmlDatabase& db) {
   std::set<std::string> names;
   for (int i = 0; i < db.tableCount(); ++i) {
     const auto& t = db.tableDef(i);
     EXPECT_TRUE(names.insert(platform::html::FoldCase(t.name)).second) << t.name;
     std::set<std::string> headings;
-    for (const auto& h : t.headings) {
+    for (size_t c = 0; c < t.headings.size(); ++c) {
+      std::string h = t.headings[c];
       EXPECT_FALSE(h.empty());
       EXPECT_TRUE(headings.insert(platform::html::FoldCase(h)).second) << h;
     }
-    for (const auto& row : t.rows) {
-      ASSERT_EQ(row.size(), t.headings.size());
-      for (const auto& c : row) {
-        if (c) {
-          EXPECT_TRUE(platform::html::IsValidUtf8(*c));
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+      for (size_t c = 0; c < t.headings.size(); ++c) {
+        platform::Cell cell = t.cell(r, c);
+        if (cell) {
+          EXPECT_FALSE(cell->empty());
+          EXPECT_TRUE(platform::html::IsValidUtf8(*cell));
         }
       }
     }
   }
+}
+
+// What the parser reports of a text, one line for each element's start and end and for the
+// text between them.
+std::string parserEvents(std::string_view text) {
+  std::string events;
+  htmlParserCtxtPtr ctxt = htmlCreateMemoryParserCtxt(text.data(), int(text.size()));
+  xmlSAXHandler sax;
+  std::memset(&sax, 0, sizeof sax);
+  sax.initialized = 1;
+  sax.startElement = [](void* ctx, const xmlChar* name, const xmlChar**) {
+    *static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(ctx)->_private) += "\n<" + std::string((const char*)name) + ">\n";
+  };
+  sax.endElement = [](void* ctx, const xmlChar* name) {
+    *static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(ctx)->_private) += "\n</" + std::string((const char*)name) + ">\n";
+  };
+  sax.characters = [](void* ctx, const xmlChar* ch, int len) {
+    *static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(ctx)->_private) += std::string((const char*)ch, size_t(len));
+  };
+  std::memcpy(ctxt->sax, &sax, sizeof sax);
+  ctxt->_private = &events;
+  ctxt->userData = ctxt;
+  htmlCtxtUseOptions(ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                               HTML_PARSE_COMPACT | HTML_PARSE_IGNORE_ENC);
+  xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
+  htmlParseDocument(ctxt);
+  htmlFreeParserCtxt(ctxt);
+  // White space at either end of a text counts for nothing here: where a stray end tag stood
+  // between white space and text, the parser may report them apart or together.
+  std::string lines, line;
+  std::istringstream in(events);
+  while (std::getline(in, line)) {
+    size_t a = line.find_first_not_of(" "), e = line.find_last_not_of(" ");
+    if (a != std::string::npos) lines += line.substr(a, e - a + 1) + "\n";
+  }
+  return lines;
+}
+
+TEST(HtmlStrayEndTags, LeavingThemOutChangesNothingTheParserReports) {
+  // Start tags, end tags that close something or nothing, names that only the parser's
+  // rules close (li, p, td), and markup the end tags may hide in.
+  const char* pieces[] = {"<table>", "</table>", "<tr>", "</tr>", "<td>", "</td>", "<li>", "</li>", "<p>",
+                          "</p>", "<b>", "</b>", "</i>", "</zz>", "</_x>", "</:y>", "</.z>", "</body>", "</html>",
+                          "<div>", "</div>", "</DIV>", "<font>", "</font >", "</font x>", "<ul>", "</ul>",
+                          "<script>", "</script>", "<style>", "</style>", "<!--", "-->", "<a href=\"", "\">",
+                          "'", "=", "<", ">", "/", "text", " ", "<!x>", "<?y>", "<head>", "</head>", "<title>"};
+  std::mt19937 rng(4711);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  int dropped = 0;
+  for (int doc = 0; doc < 2000; ++doc) {
+    std::string page = "<div>";  // (white space at the very start is dropped either way)
+    for (int k = 0; k < 60; ++k) page += pieces[pick(rng)];
+    std::string storage;
+    std::string_view prepared = platform::html::PrepareMarkup(page, storage);
+    if (prepared.size() < page.size()) ++dropped;
+    ASSERT_EQ(parserEvents(prepared), parserEvents(page)) << page;
+  }
+  EXPECT_GT(dropped, 1000);  // most pages had stray end tags to leave out
 }
 
 TEST(HtmlDeepNesting, HundredThousandNestedTablesAreReadToTheDepthBound) {
@@ -66,8 +131,10 @@ TEST(HtmlDeepNesting, TablesBeforeTheDeepPartAreComplete) {
 }
 
 TEST(HtmlDeepNesting, SloppyButDeepPageWithinTheBoundIsReadWhole) {
-  // Unclosed font elements each nest one deeper, as they do in many hand-written pages.
-  std::string page = repeat("<font size=2>line<p>", 400) + "<table><tr><td>found</table>";
+  // Unclosed font elements each nest one deeper, as they do in many hand-written pages: here
+  // two elements (font and p) for each line, up to just below the bound.
+  const size_t lines = (kMaxDepth - 2 - 3 - 1) / 2;  // less html and body, table, tr and td
+  std::string page = repeat("<font size=2>line<p>", lines) + "<table><tr><td>found</table>";
   auto db = HtmlDatabase::fromBytes(page);
   EXPECT_FALSE(db->truncated());
   EXPECT_EQ(DumpAll(page), std::vector<std::string>{"found"});
@@ -99,10 +166,10 @@ TEST(HtmlHugePages, HugeAttributeValuesAndTexts) {
                      "<tr><td>" + big + "</td></tr></table>";
   auto db = HtmlDatabase::fromBytes(page);
   const auto& t = db->tableDef(0);
-  ASSERT_EQ(t.rows.size(), 2u);
+  ASSERT_EQ(t.rowCount(), 2u);
   EXPECT_EQ(t.headings[0], "H");
-  EXPECT_EQ(*t.rows[0][0], "big#/" + big + "#");
-  EXPECT_EQ(*t.rows[1][0], big);
+  EXPECT_EQ(t.cell(0, 0), "big#/" + big + "#");
+  EXPECT_EQ(t.cell(1, 0), big);
 }
 
 TEST(HtmlHugePages, TagWithCountlessAttributesKeepsTheFirstOnes) {

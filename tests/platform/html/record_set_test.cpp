@@ -60,7 +60,7 @@ TEST(HtmlPageBytes, WhatIsNotAPage) {
     int number;
   } cases[] = {
       {"empty", "", DaoError::BadTableFormat},
-      {"NUL bytes", std::string("<table><tr><td>a\0b</table>", 25), DaoError::BadTableFormat},
+      {"NUL bytes and nothing else", std::string("\0\0\0", 3), DaoError::BadTableFormat},
       {"a NUL character in a UTF-16 page", std::string("\xFF\xFE<\0\0\0", 6), DaoError::BadTableFormat},
       {"plain text", "Symbol not found", DaoError::BadTableFormat},
       {"a less-than that opens no tag", "1 < 2 and 3 <= 4", DaoError::BadTableFormat},
@@ -160,6 +160,25 @@ TEST(HtmlRecordSetRows, GetRowsAndItsBounds) {
   EXPECT_EQ(none.rows(), 0);
   EXPECT_EQ(none.columns(), 0);
   EXPECT_EQ(FailureOf([&] { none.at(0, 0); }), DaoError::SubscriptOutOfRange);
+}
+
+TEST(HtmlRecordSetRows, FieldsPastAShortRowsEndAreNull) {
+  // One wide record among short ones: the headings it lacks are made, every other record
+  // reads null past its own end, one record at a time or all at once.
+  auto db = HtmlDatabase::fromBytes("<table><tr><td>H<tr><td>a<tr><td>b<td>c<td>d<tr><td>e</table>");
+  RecordSet rs = db->openRecordset(db->tableDef(0).name);
+  ASSERT_EQ(rs.FieldCount(), 3);
+  EXPECT_EQ(rs.SourceField(2), "F3");
+  std::vector<std::string> seen;
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+    seen.push_back(rs.Value(0).value_or("~") + rs.Value(1).value_or("~") + rs.Value(2).value_or("~"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a~~", "bcd", "e~~"}));
+  rs.MoveFirst();
+  auto all = rs.GetRows(3);
+  EXPECT_EQ(all.at(2, 0), std::nullopt);
+  EXPECT_EQ(all.at(2, 1), "d");
+  EXPECT_EQ(all.at(1, 2), std::nullopt);
+  EXPECT_EQ(FailureOf([&] { all.at(3, 0); }), DaoError::SubscriptOutOfRange);
 }
 
 TEST(HtmlRecordSetRows, OutliveTheirRecordSetAndDatabase) {

@@ -128,8 +128,8 @@ TEST(HtmlCellText, TextRulesAndLinkCells) {
     std::string page = "<table><tr><td>H</td></tr><tr><td>" + std::string(c.markup) + "</td></tr></table>";
     auto db = HtmlDatabase::fromBytes(page);
     const auto& t = db->tableDef(0);
-    ASSERT_EQ(t.rows.size(), 1u) << c.markup;
-    EXPECT_EQ(t.rows[0][0], c.value) << c.markup;
+    ASSERT_EQ(t.rowCount(), 1u) << c.markup;
+    EXPECT_EQ(t.cell(0, 0), c.value) << c.markup;
   }
 }
 
@@ -218,6 +218,31 @@ TEST(HtmlPageEncoding, MetaCharsetDecidesOverTheParser) {
   std::string u16 = "\xFF\xFE";
   for (char ch : std::string("<table><tr><td>ok</table>")) u16 += std::string{ch, '\0'};
   EXPECT_EQ(DumpAll(u16), std::vector<std::string>{"ok"});
+}
+
+
+TEST(HtmlLikeABrowser, NulCharactersAreDropped) {
+  EXPECT_EQ(DumpAll(std::string("<table><tr><td>a\0b</td></tr></table>", 36)), std::vector<std::string>{"ab"});
+}
+
+TEST(HtmlLikeABrowser, WhatATemplateHoldsIsNoPartOfThePage) {
+  EXPECT_EQ(DumpAll("<table><template><td>x</td></template></table>"), std::vector<std::string>{""});
+  // Nor its text, its tables or its title.
+  EXPECT_EQ(DumpAll("<template><title>T</title><table><tr><td>in</table></template>"
+                    "<table><tr><td>a<template><p>x</p></template>b</table>"),
+            std::vector<std::string>{"ab"});
+}
+
+TEST(HtmlLikeABrowser, AfterPlaintextAllIsText) {
+  auto db = HtmlDatabase::fromBytes("<table><tr><td>H<tr><td>a<plaintext><td>b &amp; <table><tr><td>c");
+  ASSERT_EQ(db->tableCount(), 1);
+  EXPECT_EQ(Dump(db->tableDef(0)), "H; a <td>b &amp; <table><tr><td>c");
+}
+
+TEST(HtmlLikeABrowser, CellsInsideSvgAndMathStayInTheCellAroundThem) {
+  EXPECT_EQ(DumpAll("<table><tr><td>a<svg><td>b</td></svg>c</td></tr></table>"), std::vector<std::string>{"a b c"});
+  EXPECT_EQ(DumpAll("<table><tr><td>H<tr><td>a<math><table><tr><td>b</table></math>c<td>d</table>"),
+            std::vector<std::string>{"H|F2; a b c|d"});
 }
 
 }  // namespace
