@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/HelpViewer.h"
+#include "mainwindow/Form1.h"
 #include "mainwindow/ProgramFolder.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/sys/System.h"
@@ -37,6 +38,7 @@ int main() {
     LoadSites(folder);
     help = std::make_unique<HelpViewer>(folder);
     platform::UseHelp(help.get());
+    TellOnceWhenNothingOpens();
     if (!opened.notice.empty()) ui::MsgBox(opened.notice, ui::mb::Exclamation, std::string("Pellandor Settings"));
   };
   SetStartupHooks(hooks);

@@ -264,3 +264,8 @@ class Form1 : public ui::Form {
   void wireNews();      // news ticker
   void wireCommands();  // menus, buttons, tray, timer, links
 };
+
+// Links, reports and mail are handed to the user's opener: when it cannot be started (or
+// finds no browser or mail program), the user is told so once.
+void TellOnceWhenNothingOpens();
+std::string NothingOpensText();

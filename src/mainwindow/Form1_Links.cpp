@@ -137,3 +137,14 @@ void Form1::SContact_Click(int Index) {
     default: break;
   }
 }
+
+std::string NothingOpensText() {
+  return "Pellandor cannot start your web browser or mail program, so links, reports and mail do not "
+         "open. Pellandor hands them to xdg-open (package xdg-utils), which needs a default browser "
+         "and mail program.";
+}
+
+void TellOnceWhenNothingOpens() {
+  platform::OnOpenFailure(
+      [] { ui::MsgBox(NothingOpensText(), ui::mb::OKOnly | ui::mb::Exclamation, std::string("Pellandor")); });
+}

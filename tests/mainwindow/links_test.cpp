@@ -155,3 +155,20 @@ TEST_F(Links, ContactEntries) {
     }
   }
 }
+
+TEST_F(Links, AnOpenerThatCannotStartIsToldOnce) {
+  Form1& w = window();
+  TellOnceWhenNothingOpens();
+  shell.succeed = false;
+  w.SContact(2).Choose();  // the home page
+  w.SContact(0).Choose();  // a mail
+  ASSERT_EQ(ui->boxes.size(), 1u);
+  EXPECT_EQ(ui->boxes[0].prompt, NothingOpensText());
+  EXPECT_EQ(ui->boxes[0].title, "Pellandor");
+  EXPECT_EQ(ui->boxes[0].icon(), ui::mb::Exclamation);
+  // Once it starts, nothing is said.
+  shell.succeed = true;
+  w.SContact(2).Choose();
+  EXPECT_EQ(ui->boxes.size(), 1u);
+  platform::OnOpenFailure(nullptr);
+}

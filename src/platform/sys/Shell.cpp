@@ -22,6 +22,41 @@ std::vector<pid_t>& children() {
   return v;
 }
 
+pid_t gLastStarted = 0;  // the child of the program's own last start
+std::function<void()> gTellOpenFailure;
+bool gOpenFailureTold = false;
+
+void OpenFailed() {
+  if (gOpenFailureTold || !gTellOpenFailure) return;
+  gOpenFailureTold = true;
+  auto tell = gTellOpenFailure;
+  tell();
+}
+
+// xdg-open's own answers for "no program found for it" and "the program failed".
+bool OpenerFailed(int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4); }
+
+// The opener usually hands the address on and ends at once: a failure shows within a moment.
+// One that runs on (a browser started in its place) is taken as a success.
+bool OpenerEndsInFailure(pid_t pid) {
+  for (int waited = 0; waited < 200; waited += 10) {
+    int status;
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      auto& v = children();
+      for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] == pid) {
+          v.erase(v.begin() + long(i));
+          break;
+        }
+      return OpenerFailed(status);
+    }
+    if (r < 0) return false;
+    ::usleep(10 * 1000);
+  }
+  return false;
+}
+
 bool startsWithNoCase(const std::string& s, const char* prefix) {
   size_t i = 0;
   for (; prefix[i]; ++i)
@@ -63,8 +98,10 @@ bool Shell::Spawn(const std::string& program, const std::vector<std::string>& ar
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
-  if (rc == 0) children().push_back(pid);
-  return rc == 0;
+  if (rc != 0) return false;
+  children().push_back(pid);
+  gLastStarted = pid;
+  return true;
 }
 
 void ReapChildren() {
@@ -79,7 +116,17 @@ void ReapChildren() {
 
 bool Shell::Open(const std::string& target) {
   if (target.empty()) return false;
-  return Spawn("xdg-open", {target});
+  gLastStarted = 0;
+  bool started = Spawn("xdg-open", {target});
+  // A start of the program's own (not a recording shell's) left its child to watch.
+  if (started && gLastStarted > 0 && OpenerEndsInFailure(gLastStarted)) started = false;
+  if (!started) OpenFailed();
+  return started;
+}
+
+void OnOpenFailure(std::function<void()> tell) {
+  gTellOpenFailure = std::move(tell);
+  gOpenFailureTold = false;
 }
 
 Shell& CurrentShell() { return gShell ? *gShell : gDefault; }

@@ -46,6 +46,11 @@ class RecordingShell : public Shell {
   }
 };
 
+// Called the first time an address or a file cannot be handed to the user's programs (no
+// opener installed, or the opener found no program for it): the user is told once. Setting
+// it arms it again.
+void OnOpenFailure(std::function<void()> tell);
+
 // Reaps the programs started that have ended (called after each start and from the
 // program's idle timer), so none stays a zombie.
 void ReapChildren();
