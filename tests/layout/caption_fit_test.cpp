@@ -257,3 +257,24 @@ TEST_F(CaptionFit, CurrentPriceRowsFitTheirRow) {
     }
   }
 }
+
+// Texts the program puts into captions as it runs.
+TEST_F(CaptionFit, TextsShownWhileRunningFit) {
+  Form1& w = Instance<Form1>();
+  const struct {
+    Label& label;
+    std::vector<const char*> texts;
+  } cases[] = {
+      // The status texts of an update run (the transfer states' longer texts exceed the
+      // status label's fixed width and show their first line).
+      {w.Panel1(6), {"Connecting...", "Downloading Data...", "Disconnecting...", "Disconnected from the host.",
+                     "Finished Updating"}},
+      // The task counter (three-digit counts are a little wider than its fixed width).
+      {w.Panel1(7), {"1/12", "99/99"}},
+  };
+  for (auto& c : cases)
+    for (const char* t : c.texts) {
+      c.label.Caption = t;
+      EXPECT_EQ(fit.check(c.label, t), "");
+    }
+}

@@ -58,8 +58,8 @@ constexpr int FrameCaptionPad = 1;
 constexpr int FrameLine = 2;
 // A command button: its bevel on either side.
 constexpr int ButtonBevel = 3;
-// A label with a border: the border inside its edges.
-constexpr int LabelBorder = 2;
+// A label with a border: the border's line inside its edges.
+constexpr int LabelBorder = 1;
 }  // namespace room
 
 }  // namespace ui

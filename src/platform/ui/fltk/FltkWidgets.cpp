@@ -401,7 +401,7 @@ void LabelWidget::draw() {
   if (!l) return;
   fl_push_clip(x(), y(), w(), h());
   if (!l->Transparent) fl_rectf(x(), y(), w(), h(), ToFl(l->BackColor));
-  int inset = l->BorderStyle ? 2 : 0;
+  int inset = l->BorderStyle ? room::LabelBorder : 0;
   UseFont(l->FontProp);
   Fl_Color fg = ToFl(l->ForeColor);
   fl_color(active_r() ? fg : fl_inactive(fg));
