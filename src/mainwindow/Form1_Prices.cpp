@@ -83,7 +83,7 @@ PriceRow ComposeRow(const std::vector<std::string>& fields, const DisplayOptions
         break;
       }
       case 2:
-        row.text += "\tChange: " + (o.fractions ? FractionToDecimal(v) : v);
+        row.text += "\tChange: " + (o.fractions ? ShownDecimal(FractionToDecimal(v)) : v);
         break;
       case 3:
         row.text += "\t% Change: " + v;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/sys/Locale.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -115,7 +117,9 @@ std::optional<double> ReadNumber(std::string_view text) {
   return Parse(plain);
 }
 
-std::string FormatNumber(double value, std::string_view pattern) {
+namespace {
+
+std::string FormatWith(double value, std::string_view pattern, const platform::NumberSigns& signs) {
   if (!std::isfinite(value)) return {};
   std::string_view section = pattern.substr(0, pattern.find(';'));
   const std::size_t dot = section.find('.');
@@ -168,14 +172,31 @@ std::string FormatNumber(double value, std::string_view pattern) {
   if (grouping) {
     std::string grouped;
     for (std::size_t i = 0; i < whole.size(); ++i) {
-      if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+      if (i > 0 && (whole.size() - i) % 3 == 0) grouped += signs.thousands;
       grouped += whole[i];
     }
     whole = grouped;
   }
   std::string out = (value < 0 && !zero) ? "-" : "";
   out += whole;
-  if (!frac.empty()) out += "." + frac;
+  if (!frac.empty()) out += signs.decimal + frac;
+  return out;
+}
+
+}  // namespace
+
+std::string FormatNumber(double value, std::string_view pattern) {
+  return FormatWith(value, pattern, platform::SystemNumberSigns());
+}
+
+std::string ShownDecimal(const std::string& text) {
+  const std::string decimal = platform::SystemNumberSigns().decimal;
+  if (decimal == ".") return text;
+  std::string out;
+  for (char c : text) {
+    if (c == '.') out += decimal;
+    else out += c;
+  }
   return out;
 }
 
@@ -202,11 +223,11 @@ std::string FractionToDecimal(const std::string& text) {
       if (!w) return {};
       value = W.front() == '-' ? *w - value : *w + value;
     }
-    return FormatNumber(value, TwoDecimals);
+    return FormatWith(value, TwoDecimals, platform::FixedNumberSigns());
   }
 
   auto x = LeadingNumber(hasW ? W : F);
   if (!x) return {};
-  if (*x != 0 && std::fabs(*x) < 1) return FormatNumber(*x, TwoDecimals);
+  if (*x != 0 && std::fabs(*x) < 1) return FormatWith(*x, TwoDecimals, platform::FixedNumberSigns());
   return ShortestDecimal(*x);
 }

@@ -186,7 +186,7 @@ void Properties::ShowQuote(const std::string& data, bool fractions, bool volumeI
     const std::string& text = fields[f];
     switch (RuleOf(f)) {
       case Rule::Price:
-        lblData(f - 1).Caption = fractions ? FractionToDecimal(text) : text;
+        lblData(f - 1).Caption = fractions ? ShownDecimal(FractionToDecimal(text)) : text;
         break;
       case Rule::AsStored: lblData(f - 1).Caption = text; break;
       case Rule::Volume:

@@ -4,6 +4,7 @@
 
 #include "mainwindow/ProgramFolder.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/Locale.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/Ui.h"
 #include "settings/ProductInfo.h"
@@ -62,18 +63,6 @@ std::string RowView::linkAddress(int col) const {
   return grid_.site ? SiteLink(*grid_.site, a) : SafeLinkAddress(a);
 }
 
-std::string ShortDate(const std::tm& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-  return buf;
-}
-
-std::string ShortTime(const std::tm& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-  return buf;
-}
-
 void UseClock(Clock clock) { clockSlot() = std::move(clock); }
 
 std::time_t Now() { return clockSlot() ? clockSlot()() : std::time(nullptr); }
@@ -104,7 +93,7 @@ std::string FooterText(Footer kind, const std::string& word, std::time_t now) {
       home + "'>Pellandor</A>";
   if (kind == Footer::Dated) {
     std::tm t = LocalTime(now);
-    f += word + ShortDate(t) + " - " + ShortTime(t) + "</TD></TR><TR></TABLE></CENTER>";
+    f += word + platform::SystemShortDate(t) + " - " + platform::SystemTime(t) + "</TD></TR><TR></TABLE></CENTER>";
   } else {
     f += "</TD></TR></TABLE></CENTER>";
   }

@@ -13,9 +13,8 @@
 // address with blanks or control characters) is written as an empty address; the link's
 // text is still shown.
 //
-// The footer's date and time have one fixed form whatever the system's settings: the date
-// as year-month-day ("2024-03-07") and the time as 24-hour hours, minutes and seconds
-// ("09:05:31"), in local time.
+// The footer's date and time are the local time in the user's short date and time formats
+// (LC_TIME: "03/07/24 - 09:05:31" in C, "07.03.2024 - 09:05:31" in German).
 #pragma once
 
 #include <ctime>
@@ -36,10 +35,6 @@ std::string HtmlText(std::string_view text);
 // An address of the program's own as it may stand in a link: itself when it is an absolute
 // http or https address, else empty.
 std::string SafeLinkAddress(std::string_view address);
-// The footer's date and time ("2024-03-07", "09:05:31").
-std::string ShortDate(const std::tm& t);
-std::string ShortTime(const std::tm& t);
-
 // The clock the dated footers read (tests fix it).
 using Clock = std::function<std::time_t()>;
 void UseClock(Clock clock);  // an empty one puts the system's clock back

@@ -564,6 +564,19 @@ TEST_F(CurrentPrices, APriceRowShowsItsPartsWithAnArrowOrATargetAlert) {
   }
 }
 
+TEST_F(CurrentPrices, AGermanUserSeesGermanSignsAndTheSameAlerts) {
+  ASSERT_TRUE(ScopedLocale::installed("de_DE.UTF-8")) << "run tools/install-deps.sh";
+  ScopedLocale german("de_DE.UTF-8");
+  putProduct("Fractions", "1");
+  putProduct("Volume", "1");
+  putSlot(1, 0, "Symbol", "IBM");
+  putSlot(1, 0, "Name", "Acme");
+  putSlot(1, 0, "Low", "50");
+  putSlot(1, 0, "Data", kAcme);
+  w->LoadDetails();
+  EXPECT_EQ(row(0), (Shown{"IBM", {kTen + "Price: 45,38\tChange: -1,25\t% Change: -2.7%\tVolume: 12.345"}, "Low.kep"}));
+}
+
 TEST_F(CurrentPrices, MissingPicturesLeaveTheRowsWithoutPictures) {
   for (const char* p : {"up.kep", "dn.kep", "Low.kep", "High.kep"}) fs::remove(fs::path(folder) / p);
   putSlot(1, 0, "Symbol", "IBM");

@@ -42,7 +42,7 @@ std::string FooterStart() {
          MakerHomePage() + "'>Pellandor</A>";
 }
 std::string Dated(const std::string& word) {
-  return FooterStart() + word + "2023-11-14 - 22:13:20</TD></TR><TR></TABLE></CENTER>";
+  return FooterStart() + word + "11/14/23 - 22:13:20</TD></TR><TR></TABLE></CENTER>";  // C.UTF-8
 }
 std::string Undated() { return FooterStart() + "</TD></TR></TABLE></CENTER>"; }
 

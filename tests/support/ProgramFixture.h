@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "ScopedLocale.h"
 #include "mainwindow/ProgramFolder.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/sys/Dialup.h"
@@ -57,6 +58,7 @@ class ProgramFixture : public ::testing::Test {
     return GetRegValue(HKEY_CURRENT_USER, ProductKey, name);
   }
 
+  ScopedLocale userLocale{"C.UTF-8"};  // the texts the tests expect; a test may name another
   ui::HeadlessScope ui;
   std::string folder;
   std::unique_ptr<platform::SettingsStore> store;
