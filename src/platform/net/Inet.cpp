@@ -1,9 +1,13 @@
 #include "platform/net/Inet.h"
 
 #include <curl/curl.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -110,6 +114,23 @@ int onConnected(void* user, char*, char*, int, int) {
 // that had its connection then learns it was closed. Sockets closed before a fetch is
 // connected (a stale kept connection, the losing address of a dual-stack connect) are not
 // that fetch's connection.
+// The transfers' sockets are not handed to the programs the program starts.
+curl_socket_t onOpenSocket(void*, curlsocktype, struct curl_sockaddr* a) {
+  return ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+}
+
+// The descriptors the process has open (but the one that reads them).
+std::vector<int> openDescriptors() {
+  std::vector<int> fds;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] >= '0' && e->d_name[0] <= '9' && std::atoi(e->d_name) != ::dirfd(d))
+        fds.push_back(std::atoi(e->d_name));
+    ::closedir(d);
+  }
+  return fds;
+}
+
 int onCloseSocket(void* user, curl_socket_t socket) {
   for (Inet::Transfer* t : *static_cast<std::vector<Inet::Transfer*>*>(user))
     if (t->attached && t->phase >= kConnected) t->closed = true;
@@ -138,6 +159,7 @@ bool configure(CURL* e, Inet::Transfer* t, std::vector<Inet::Transfer*>* running
   set(CURLOPT_HEADERDATA, static_cast<void*>(t));
   set(CURLOPT_PREREQFUNCTION, onConnected);
   set(CURLOPT_PREREQDATA, static_cast<void*>(t));
+  set(CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
   set(CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
   set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(running));
   set(CURLOPT_ERRORBUFFER, t->error);
@@ -195,7 +217,13 @@ InetError failure(const Inet::Transfer& t) {
 }  // namespace
 
 Inet::Inet() : alive_(std::make_shared<bool>(true)) {
+  // libcurl opens descriptors of its own for the multi handle (its wake-up pair) without
+  // close-on-exec; they are made so here.
+  std::vector<int> before = openDescriptors();
   if (globalInit()) multi_ = curl_multi_init();
+  for (int fd : openDescriptors())
+    if (fd > 2 && std::find(before.begin(), before.end(), fd) == before.end())
+      ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
 
 Inet::~Inet() {

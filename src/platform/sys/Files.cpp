@@ -129,7 +129,7 @@ bool AppendQuotedLines(const std::string& path, const std::vector<std::string>& 
 
 std::optional<std::string> ReadAll(const std::string& path) {
   if (!IsRegularFile(path)) return std::nullopt;
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = std::fopen(path.c_str(), "rbe");  // "e": close-on-exec
   if (!f) return std::nullopt;
   std::string out;
   char buf[65536];

@@ -7,6 +7,8 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "SampleSiteProcess.h"
 
 namespace {
 
@@ -533,5 +537,27 @@ TEST(InetTls, SelfSignedCertificateIsRefused) {
   EXPECT_FALSE(reached);
 }
 #endif
+
+// The descriptors of this process that a program it starts would inherit.
+std::set<int> inheritedDescriptors() {
+  std::set<int> fds;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (dirent* e = ::readdir(d)) {
+      int fd = std::atoi(e->d_name);
+      if (e->d_name[0] != '.' && fd != ::dirfd(d) && !(::fcntl(fd, F_GETFD) & FD_CLOEXEC)) fds.insert(fd);
+    }
+    ::closedir(d);
+  }
+  return fds;
+}
+
+TEST(InetDescriptors, NoneOfATransferIsHandedToAStartedProgram) {
+  SampleSiteProcess site;  // a server of its own: its sockets are not this process's
+  ASSERT_GT(site.port(), 0);
+  const std::set<int> before = inheritedDescriptors();
+  Inet inet;
+  ASSERT_NO_THROW(inet.OpenURL(site.root() + "/"));  // its connection stays open for the next
+  EXPECT_EQ(inheritedDescriptors(), before);
+}
 
 }  // namespace

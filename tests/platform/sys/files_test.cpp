@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/sys/Files.h"
@@ -60,6 +65,41 @@ TEST(Shell, StartsAProgramWithItsArgumentsAsGiven) {
   usleep(50000);
   EXPECT_EQ(files::ReadAll(out).value_or(""), "My \"Dial\" Entry; rm x");
   EXPECT_FALSE(CurrentShell().Spawn("/no/such/program", {}));
+  ReapChildren();
+  fs::remove_all(dir);
+}
+
+// The descriptors of this process's child that runs `program`, once it runs.
+std::vector<std::string> childDescriptors(const std::string& program) {
+  for (const auto& proc : fs::directory_iterator("/proc")) {
+    std::string stat = files::ReadAll(proc.path().string() + "/stat").value_or("");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || std::atoi(stat.c_str() + close + 4) != getpid()) continue;
+    if (stat.find("(" + fs::path(program).filename().string() + ")") == std::string::npos) continue;
+    std::vector<std::string> fds;
+    for (const auto& fd : fs::directory_iterator(proc.path() / "fd")) fds.push_back(fd.path().filename());
+    std::sort(fds.begin(), fds.end());
+    pid_t pid = std::atoi(proc.path().filename().c_str());
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return fds;
+  }
+  return {"no child"};
+}
+
+TEST(Shell, AStartedProgramGetsNoDescriptorOfTheProgramsBeyondTheStandardThree) {
+  char t[] = "/tmp/pellandor-shell-XXXXXX";
+  std::string dir = mkdtemp(t);
+  // A file, a socket and a pipe, none of them close-on-exec.
+  int file = ::open((dir + "/kept").c_str(), O_WRONLY | O_CREAT, 0600);
+  int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ASSERT_GE(file, 0);
+  ASSERT_GE(socket, 0);
+  ASSERT_TRUE(CurrentShell().Spawn("sleep", {"30"}));  // it runs when the start returns
+  EXPECT_EQ(childDescriptors("sleep"), (std::vector<std::string>{"0", "1", "2"}));
+  for (int fd : {file, socket, pipe[0], pipe[1]}) ::close(fd);
   ReapChildren();
   fs::remove_all(dir);
 }
