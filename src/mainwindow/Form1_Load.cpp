@@ -82,6 +82,9 @@ void Form1::Form_Load() {
     if (platform::files::Exists(full)) continue;
     if (platform::files::CreateFolder(full)) ui::DoEvents();
   }
+  // What writes killed in an earlier run left behind in the folders the program writes.
+  platform::files::RemoveLeftoverParts(Path);
+  for (const char* folder : CacheTree) platform::files::RemoveLeftoverParts(At(folder));
 
   // 9. The view to start in.
   auto sw = WholeNumber(GetRegText(HKEY_CURRENT_USER, std::string(ProductKey) + "\\", "Switch"));

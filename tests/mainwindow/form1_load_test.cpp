@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -108,6 +111,39 @@ TEST_F(MainWindowLoad, OnlyTheMissingFolderIsMade) {
   ui::Instance<Form1>();
   EXPECT_TRUE(fs::is_directory(fs::path(folder) / "Cache/Reports/Options"));
   EXPECT_TRUE(fs::exists(fs::path(folder) / "Cache/DataSheet/ABSIBM.Sh"));
+}
+
+TEST_F(MainWindowLoad, TemporaryFilesOfKilledWritesGoAtTheNextStart) {
+  pid_t gone = ::fork();  // a process that has ended
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = ".part" + std::to_string(gone);
+  const std::string running = ".part" + std::to_string(::getppid());
+  for (const char* f : kFolders) fs::create_directories(fs::path(folder) / f);
+  fs::create_directories(fs::path(folder) / "Other");
+  const fs::path root(folder);
+  const std::vector<fs::path> go = {root / ("quote.htm" + dead), root / ("Cache/DataSheet/ABSIBM.Sh" + dead),
+                                    root / ("Cache/Reports/Options/IBM.htm" + dead)};
+  const std::vector<fs::path> stay = {
+      root / ("Current.Sh" + running),         // its writer still runs
+      root / "Cache/News/IBM.txt.part",        // no process named
+      root / "Cache/News/IBM.txt.part0123",    // not a process id as written
+      root / "Cache/News/IBM.partial",         // another name
+      root / ("Other/x.htm" + dead),           // a folder the program does not write
+  };
+  for (const auto& f : go) std::ofstream(f) << "half";
+  for (const auto& f : stay) std::ofstream(f) << "kept";
+  // Neither a folder nor a link is a file left by a write.
+  const fs::path folderNamedSo = root / ("Cache/Chart/folder" + dead), link = root / ("Cache/Chart/link" + dead);
+  fs::create_directory(folderNamedSo);
+  fs::create_symlink(stay.back(), link);
+
+  ui::Instance<Form1>();
+  for (const auto& f : go) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& f : stay) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::is_directory(folderNamedSo));
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST_F(MainWindowLoad, MouseOverBackgroundRestoresLitButtonsAndHidesTheFrame) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,18 +55,19 @@ bool CreateFolder(const std::string& path) { return !path.empty() && ::mkdir(pat
 
 bool Delete(const std::string& path) { return IsRegularFile(path) && ::unlink(path.c_str()) == 0; }
 
-int DeleteMatching(const std::string& folder, std::string_view pattern) {
+namespace {
+// Deletes the regular files of `folder` whose names `chosen` picks; returns how many.
+template <typename Chosen>
+int deleteChosen(const std::string& folder, Chosen chosen) {
   DIR* d = ::opendir(folder.c_str());
   if (!d) return 0;
-  std::string pat(pattern);
-  int n = 0;
   std::vector<std::string> names;
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (::fnmatch(pat.c_str(), name.c_str(), 0) == 0) names.push_back(name);
+    if (name != "." && name != ".." && chosen(name)) names.push_back(name);
   }
   ::closedir(d);
+  int n = 0;
   for (const auto& name : names) {
     std::string p = Join(folder, name);
     struct stat st;
@@ -73,6 +75,31 @@ int DeleteMatching(const std::string& folder, std::string_view pattern) {
     if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(p.c_str()) == 0) ++n;
   }
   return n;
+}
+
+// The process id in the name of a WriteAll temporary file, or 0 when the name is not one.
+pid_t partOwner(const std::string& name) {
+  size_t at = name.rfind(".part");
+  if (at == std::string::npos || at == 0) return 0;
+  std::string digits = name.substr(at + 5);
+  if (digits.empty() || digits.size() > 9 || digits[0] == '0') return 0;
+  for (char c : digits)
+    if (c < '0' || c > '9') return 0;
+  return pid_t(std::stol(digits));
+}
+}  // namespace
+
+int DeleteMatching(const std::string& folder, std::string_view pattern) {
+  std::string pat(pattern);
+  return deleteChosen(folder, [&](const std::string& name) { return ::fnmatch(pat.c_str(), name.c_str(), 0) == 0; });
+}
+
+int RemoveLeftoverParts(const std::string& folder) {
+  return deleteChosen(folder, [](const std::string& name) {
+    pid_t owner = partOwner(name);
+    // A process that runs (or that this one may not signal) may still be writing its file.
+    return owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH;
+  });
 }
 
 bool Copy(const std::string& from, const std::string& to) {

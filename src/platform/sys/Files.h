@@ -18,6 +18,10 @@ bool CreateFolder(const std::string& path);    // one level; false when it canno
 bool Delete(const std::string& path);          // a regular file only
 // Deletes the regular files of `folder` whose names match `pattern` ("*" and "?"); returns how many.
 int DeleteMatching(const std::string& folder, std::string_view pattern);
+// Removes the temporary files that writes of processes no longer running left in `folder`
+// (a write killed before its rename): regular files named "<name>.part<process id>" only;
+// returns how many went.
+int RemoveLeftoverParts(const std::string& folder);
 bool Copy(const std::string& from, const std::string& to);
 // Writes the whole content through a temporary file renamed into place, so the file holds
 // either its former content or exactly the new bytes.
