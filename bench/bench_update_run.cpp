@@ -4,13 +4,15 @@
 // process. Both fetch from the sample site on this machine: once as the site answers, once
 // with 20 ms added to every answer. Prints run / curl for both.
 //
-//   bench_update_run [--runs N] [--no-delay]
+//   bench_update_run [--runs N] [--no-delay] [--headless]
 //
 //   --runs N     runs of each kind, the median counts (default 5; half as many with the delay)
 //   --no-delay   only the site as it answers (for strace and perf)
+//   --headless   not in the real window
 //
-// The run is the program's own, on the headless toolkit, with a settings store in a file and
-// a program folder on disk as a real start makes them.
+// The run is the program's own: on the headless toolkit, with a settings store in a file and
+// a program folder on disk as a real start makes them; and, where Xvfb is at hand, the real
+// program in its window on a virtual display, clicked through XTest.
 #include <curl/curl.h>
 #include <unistd.h>
 
@@ -37,6 +39,19 @@
 #include "settings/mdlRegistry.h"
 #include "support/SampleSiteProcess.h"
 #include "update/Sites.h"
+
+#ifdef PELLANDOR_BENCH_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+
+#include <thread>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -106,9 +121,19 @@ double CurlFetch(const std::vector<std::string>& urls) {
 
 constexpr const char* kSymbols[] = {"IBM", "GE", "MSFT", "KO", "XOM", "T", "INTC", "PFE", "WMT", "MRK", "DIS"};
 
+// A program that makes whole runs.
+class Runner {
+ public:
+  virtual ~Runner() = default;
+  // One whole run against the site at `root`; its time in milliseconds, 0 when it failed.
+  virtual double run(const std::string& root) = 0;
+  // Of the last run, the time its fetches took; below 0 when not known.
+  virtual double fetching() const { return -1; }
+};
+
 // The program as a start on an empty machine leaves it, with the eleven stocks in the first
 // set, on the headless toolkit.
-class Program {
+class Program : public Runner {
  public:
   explicit Program(const fs::path& dir) : folder_(dir / "program") {
     fs::create_directories(folder_);
@@ -147,7 +172,7 @@ class Program {
   }
 
   // One whole run against the site at `root`; its time.
-  double run(const std::string& root) {
+  double run(const std::string& root) override {
     setenv("PELLANDOR_SITE_ROOT", root.c_str(), 1);
     LoadSites(folder_.string());
     auto& o = ui::Instance<Options>();
@@ -158,7 +183,7 @@ class Program {
     return Millis(Clock::now() - start);
   }
   // Of the last run, the time its fetches took.
-  double fetching() const { return Millis(fetching_); }
+  double fetching() const override { return Millis(fetching_); }
 
  private:
   ui::HeadlessScope ui_;
@@ -172,6 +197,226 @@ class Program {
   Clock::duration fetching_{};
 };
 
+#ifdef PELLANDOR_BENCH_X11
+// The real program in its real window on a virtual display of its own. A run is a click on
+// the Update button through XTest; it is over at the window caption's last change, back to
+// the idle caption.
+class WindowProgram : public Runner {
+ public:
+  explicit WindowProgram(const fs::path& dir) : dir_(dir / "window") {}
+  ~WindowProgram() override { stop(); }
+
+  // False when no virtual display can be had here.
+  bool available() const { return fs::exists(PELLANDOR_BIN_DIR "/pellandor") && !Which("Xvfb").empty(); }
+
+  double run(const std::string& root) override {
+    if (root != root_ && !start(root)) return 0;
+    // The pointer to the Update button, which it presses and lets go.
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(x_, window_, DefaultRootWindow(x_), kButtonX, kButtonY, &x, &y, &child);
+    XTestFakeMotionEvent(x_, DefaultScreen(x_), x, y, CurrentTime);
+    XSync(x_, False);
+    Settle(100);
+    auto start = Clock::now();
+    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XFlush(x_);
+    // The caption changes with every page and comes back to the idle one between tasks and
+    // at the end: the run is over at the last change, when no other follows for a while.
+    Clock::time_point last{};
+    while (Clock::now() - start < std::chrono::seconds(120)) {
+      if (NextTitleChange(std::chrono::milliseconds(kQuietMs))) {
+        last = Clock::now();
+        continue;
+      }
+      if (last != Clock::time_point{} && Title() == idleTitle_) return Millis(last - start);
+    }
+    std::fprintf(stderr, "the window's run did not end\n");
+    return 0;
+  }
+
+ private:
+  // The Update button's middle, in pixels of the window (7320, 480 twips; 750 x 375).
+  static constexpr int kButtonX = 7320 / 15 + 25, kButtonY = 480 / 15 + 12;
+  // How long the caption stays as it is before the run counts as over.
+  static constexpr int kQuietMs = 2000;
+
+  static std::string Which(const std::string& program) {
+    for (const char* d : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+      if (fs::exists(std::string(d) + program)) return std::string(d) + program;
+    return {};
+  }
+  static void Settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+  static pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out) {
+    std::vector<std::string> a = args, e = env;
+    std::vector<char*> argv, envp;
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    for (auto& s : e) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  bool start(const std::string& root) {
+    stop();
+    fs::create_directories(dir_);
+    // A display of its own.
+    for (int d = 91; d < 160 && !x_; ++d) {
+      if (fs::exists("/tmp/.X" + std::to_string(d) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(d)))
+        continue;
+      display_ = ":" + std::to_string(d);
+      xvfb_ = Spawn({Which("Xvfb"), display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+                    dir_ / "xvfb.log");
+      for (int i = 0; i < 100 && xvfb_ > 0 && !x_; ++i) {
+        Settle(50);
+        x_ = XOpenDisplay(display_.c_str());
+      }
+      if (!x_ && xvfb_ > 0) {
+        kill(xvfb_, SIGTERM);
+        waitpid(xvfb_, nullptr, 0);
+        xvfb_ = -1;
+      }
+    }
+    if (!x_) return false;
+    // A user with the eleven stocks in the first set and nothing else stored.
+    fs::path home = dir_ / "home", config = dir_ / "config", data = dir_ / "data", runtime = dir_ / "run",
+             folder = dir_ / "program";
+    for (const auto& f : {home, config / "pellandor", data, runtime, folder}) fs::create_directories(f);
+    fs::permissions(runtime, fs::perms::owner_all);
+    {
+      auto opened = platform::SettingsStore::open((config / "pellandor" / "settings.db").string());
+      platform::SettingsStore* store = opened.store.get();
+      platform::SettingsStore* before = CurrentSettingsStore();
+      UseSettingsStore(store);
+      for (int k = 0; k < 11; ++k) {
+        std::string key = SlotKeyPath(SetKeyName(1), k);
+        CreateRegKey(HKEY_CURRENT_USER, key);
+        SetRegValue(HKEY_CURRENT_USER, key, "Symbol", kSymbols[k]);
+      }
+      UseSettingsStore(before);
+    }
+    std::vector<std::string> env = {"DISPLAY=" + display_,
+                                    "HOME=" + home.string(),
+                                    "XDG_CONFIG_HOME=" + config.string(),
+                                    "XDG_DATA_HOME=" + data.string(),
+                                    "XDG_RUNTIME_DIR=" + runtime.string(),
+                                    "PELLANDOR_PROGRAM_FOLDER=" + folder.string(),
+                                    "PELLANDOR_SITE_ROOT=" + root};
+    for (const char* keep : {"PATH", "LANG", "LC_ALL"})
+      if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+    app_ = Spawn({PELLANDOR_BIN_DIR "/pellandor"}, env, dir_ / "app.log");
+    // The main window, once the splash has gone.
+    for (int i = 0; i < 600 && !window_; ++i) {
+      Settle(50);
+      window_ = FindWindow(DefaultRootWindow(x_), "Pellandor");
+    }
+    if (!window_) {
+      std::fprintf(stderr, "the program's window did not show (see %s)\n", (dir_ / "app.log").c_str());
+      return false;
+    }
+    XSelectInput(x_, window_, PropertyChangeMask);
+    Settle(1000);  // the window's start-up work ends
+    idleTitle_ = Title();
+    root_ = root;
+    return true;
+  }
+
+  void stop() {
+    if (app_ > 0) {
+      kill(app_, SIGTERM);
+      waitpid(app_, nullptr, 0);
+      app_ = -1;
+    }
+    if (x_) XCloseDisplay(x_);
+    x_ = nullptr;
+    window_ = 0;
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+      xvfb_ = -1;
+    }
+    root_.clear();
+  }
+
+  std::string TitleOf(Window w) const {
+    Atom utf8 = XInternAtom(x_, "UTF8_STRING", False), netName = XInternAtom(x_, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long count, rest;
+    unsigned char* text = nullptr;
+    std::string out;
+    if (XGetWindowProperty(x_, w, netName, 0, 4096, False, utf8, &type, &format, &count, &rest, &text) == Success &&
+        text) {
+      out.assign(reinterpret_cast<char*>(text), count);
+      XFree(text);
+      return out;
+    }
+    char* name = nullptr;
+    if (XFetchName(x_, w, &name) && name) {
+      out = name;
+      XFree(name);
+    }
+    return out;
+  }
+  std::string Title() const { return TitleOf(window_); }
+
+  // A shown top-level window whose caption starts with `prefix`.
+  Window FindWindow(Window root, const std::string& prefix) const {
+    Window r, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(x_, root, &r, &parent, &children, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(x_, children[i], &a) && a.map_state == IsViewable &&
+          TitleOf(children[i]).rfind(prefix, 0) == 0)
+        found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  // Waits for a change of the window's caption; false when none came in time.
+  bool NextTitleChange(std::chrono::milliseconds wait) {
+    auto until = Clock::now() + wait;
+    for (;;) {
+      while (XPending(x_)) {
+        XEvent e;
+        XNextEvent(x_, &e);
+        if (e.type == PropertyNotify && e.xproperty.window == window_) {
+          char* name = XGetAtomName(x_, e.xproperty.atom);
+          bool title = name && (std::string(name) == "_NET_WM_NAME" || std::string(name) == "WM_NAME");
+          if (name) XFree(name);
+          if (title) return true;
+        }
+      }
+      auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
+      if (left <= 0) return false;
+      fd_set fds;
+      FD_ZERO(&fds);
+      FD_SET(ConnectionNumber(x_), &fds);
+      timeval tv{static_cast<time_t>(left / 1000000), static_cast<suseconds_t>(left % 1000000)};
+      select(ConnectionNumber(x_) + 1, &fds, nullptr, nullptr, &tv);
+    }
+  }
+
+  fs::path dir_;
+  std::string display_, root_, idleTitle_;
+  pid_t xvfb_ = -1, app_ = -1;
+  Display* x_ = nullptr;
+  Window window_ = 0;
+};
+#endif
+
 struct Measured {
   double run = 0, fetching = 0, curl = 0, ratio = 0;
   size_t pages = 0;
@@ -179,7 +424,7 @@ struct Measured {
 
 // `runs` whole runs against one site, each followed by curl over the addresses it fetched, so
 // that both meet the machine in the same state; the medians, and the median of the ratios.
-Measured Measure(Program& program, const fs::path& dir, std::vector<std::string> siteArgs, int runs) {
+Measured Measure(Runner& program, const fs::path& dir, std::vector<std::string> siteArgs, int runs) {
   fs::create_directories(dir);
   Site site(dir, std::move(siteArgs));
   Measured m;
@@ -187,7 +432,7 @@ Measured Measure(Program& program, const fs::path& dir, std::vector<std::string>
     std::fprintf(stderr, "sample-site did not start from %s\n", PELLANDOR_BIN_DIR);
     return m;
   }
-  program.run(site.root());  // a first run fills the cache, as a daily run finds it
+  if (program.run(site.root()) <= 0) return m;  // a first run fills the cache, as a daily run finds it
   std::vector<double> runTimes, fetchTimes, curlTimes, ratios;
   for (int i = 0; i < runs; ++i) {
     size_t before = site.served().size();
@@ -209,19 +454,21 @@ Measured Measure(Program& program, const fs::path& dir, std::vector<std::string>
 
 void Print(const char* what, const Measured& m, double goal) {
   if (m.curl <= 0) return;
-  std::printf("%-34s run %8.1f ms (fetching %.1f), curl %8.1f ms, %zu pages: run / curl %.2f (goal <= %.2f)\n",
-              what, m.run, m.fetching, m.curl, m.pages, m.ratio, goal);
+  std::string fetching = m.fetching >= 0 ? " (fetching " + std::to_string(int(m.fetching + 0.5)) + ")" : "";
+  std::printf("%-36s run %7.1f ms%s, curl %7.1f ms, %zu pages: run / curl %.2f (goal <= %.2f)\n", what, m.run,
+              fetching.c_str(), m.curl, m.pages, m.ratio, goal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 5;
-  bool delayed = true;
+  bool delayed = true, window = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--no-delay") delayed = false;
+    else if (a == "--headless") window = false;
   }
   curl_global_init(CURL_GLOBAL_DEFAULT);
   char t[] = "/tmp/pellandor-bench-run-XXXXXX";
@@ -234,6 +481,20 @@ int main(int argc, char** argv) {
     Print("headless, site as it answers:", plain, 1.3);
     Print("headless, 20 ms added per answer:", slow, 1.03);
   }
+#ifdef PELLANDOR_BENCH_X11
+  if (window) {
+    WindowProgram program(dir);
+    if (!program.available()) {
+      std::printf("real window: Xvfb or the program not found, not measured\n");
+    } else {
+      Measured plain = Measure(program, dir / "window-site", {}, runs);
+      Measured slow;
+      if (delayed) slow = Measure(program, dir / "window-site-20ms", {"--fault", "stall:0.02"}, std::max(1, runs / 2));
+      Print("real window, site as it answers:", plain, 1.3);
+      Print("real window, 20 ms added per answer:", slow, 1.03);
+    }
+  }
+#endif
   std::error_code ec;
   fs::remove_all(dir, ec);
   curl_global_cleanup();
