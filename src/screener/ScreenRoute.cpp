@@ -7,6 +7,7 @@
 
 #include "mainwindow/Form1.h"
 #include "mainwindow/ProgramFolder.h"
+#include "platform/sys/Characters.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Shell.h"
 #include "reports/ReportPage.h"
@@ -50,7 +51,8 @@ std::string LinkAddress(const std::string& cell) {
   auto hash = cell.find('#');
   std::size_t from = hash == std::string::npos ? 0 : hash + 1;
   if (from >= cell.size()) return {};
-  return cell.substr(from, cell.size() - from - 1);
+  std::string_view rest = std::string_view(cell).substr(from);
+  return std::string(platform::LeftChars(rest, platform::CharCount(rest) - 1));
 }
 
 std::string Footer() {
