@@ -13,14 +13,15 @@ cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# The page reader's fuzz target, where clang is at hand: built, and run briefly over its seeds.
+# The page reader's fuzz target, where clang is at hand: built, and run briefly over its seeds
+# within a memory limit.
 if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz (page reader)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLANDOR_FUZZ=ON \
     -DPELLANDOR_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs" --target fuzz_html_reader
   scratch=$(mktemp -d)
-  build-fuzz/fuzz/fuzz_html_reader -runs=30000 -max_len=8192 -dict=fuzz/html_reader.dict \
+  build-fuzz/fuzz/fuzz_html_reader -runs=30000 -max_len=8192 -rss_limit_mb=512 -dict=fuzz/html_reader.dict \
     "$scratch" fuzz/corpus/html_reader
   rm -rf "$scratch"
 else

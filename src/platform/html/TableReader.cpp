@@ -41,13 +41,17 @@ size_t findNoCase(std::string_view t, std::string_view word, size_t from) {
 // compared by a hash of that; two names that share a hash count as one (see EndTagFilter).
 constexpr size_t kParserNameLength = 100;
 constexpr uint64_t kHashStart = 1469598103934665603ULL;
-uint64_t hashStep(uint64_t h, char c) { return (h ^ (unsigned char)lower(c)) * 1099511628211ULL; }
+constexpr uint64_t hashStep(uint64_t h, char c) {
+  return (h ^ (unsigned char)((c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c)) * 1099511628211ULL;
+}
 
-uint64_t nameHash(std::string_view name) {
+constexpr uint64_t nameHash(std::string_view name) {
   uint64_t h = kHashStart;
   for (size_t k = 0; k < name.size() && k < kParserNameLength; ++k) h = hashStep(h, name[k]);
   return h;
 }
+
+constexpr uint64_t kScript = nameHash("script"), kStyle = nameHash("style"), kPlaintext = nameHash("plaintext");
 
 struct StartTag {
   uint64_t name = 0;       // hash of the parser's name
@@ -65,16 +69,20 @@ StartTag scanStartTag(std::string_view t, size_t lt) {
   StartTag tag;
   const size_t n = t.size();
   size_t p = lt + 1;
-  std::string name;
   uint64_t h = kHashStart;
-  for (size_t k = 0; p < n && isNameChar(t[p]); ++p, ++k) {
+  for (size_t k = 0; p < n && isNameChar(t[p]); ++p, ++k)
     if (k < kParserNameLength) h = hashStep(h, t[p]);
-    if (k < 10) name += lower(t[p]);
-  }
   tag.name = h;
-  tag.raw = name == "script" || name == "style";
-  tag.style = name == "style";
-  tag.plaintext = name == "plaintext";
+  // (The hash picks out the three names, the name itself confirms it.)
+  auto is = [&](std::string_view word) {
+    if (p - lt - 1 != word.size()) return false;
+    for (size_t k = 0; k < word.size(); ++k)
+      if (lower(t[lt + 1 + k]) != word[k]) return false;
+    return true;
+  };
+  tag.style = h == kStyle && is("style");
+  tag.raw = tag.style || (h == kScript && is("script"));
+  tag.plaintext = h == kPlaintext && is("plaintext");
   while (p < n) {
     char c = t[p];
     if (c == '>') {
@@ -299,10 +307,19 @@ class Reader {
  private:
   Tag tagOf(const xmlChar* name) {
     // Names come from the parser's dictionary: one pointer per name within a page.
+    // A small table by pointer first: a page uses a few dozen names.
+    size_t slot = (reinterpret_cast<uintptr_t>(name) >> 3) % kRecent;
+    if (recentNames_[slot] == name) return recentTags_[slot];
     auto it = known_.find(name);
-    if (it != known_.end()) return it->second;
+    if (it != known_.end()) {
+      recentNames_[slot] = name;
+      recentTags_[slot] = it->second;
+      return it->second;
+    }
     Tag t = classify(reinterpret_cast<const char*>(name));
     known_.emplace(name, t);
+    recentNames_[slot] = name;
+    recentTags_[slot] = t;
     return t;
   }
 
@@ -411,6 +428,9 @@ class Reader {
   std::vector<Frame> frames_;
   std::vector<OpenTable> open_;  // the tables being read, the innermost last
   std::unordered_map<const xmlChar*, Tag> known_;
+  static constexpr size_t kRecent = 64;
+  const xmlChar* recentNames_[kRecent] = {};
+  Tag recentTags_[kRecent] = {};
   TextBuffer title_;
   bool inTitle_ = false, titleSeen_ = false;
   bool stopped_ = false;
@@ -472,16 +492,51 @@ constexpr LegacyEntity kLegacyEntities[] = {
 bool isAlnum(char c) { return isLetter(c) || (c >= '0' && c <= '9'); }
 
 // The longest legacy name that begins `run`, by one look-up for each length a name can have.
+// Names of at most eight characters, each packed into one 64-bit word and found by its hash,
+// with a number for each.
+class ShortNames {
+ public:
+  static constexpr size_t kLongest = 8;
+  static uint64_t pack(std::string_view s) {  // 0 for a name that is empty or too long
+    uint64_t key = 0;
+    if (!s.empty() && s.size() <= kLongest) std::memcpy(&key, s.data(), s.size());
+    return key;
+  }
+  void add(std::string_view name, int value) {
+    uint64_t key = pack(name);
+    if (key == 0 || count_ * 2 >= kSlots) return;
+    size_t i = slot(key);
+    while (keys_[i] != 0 && keys_[i] != key) i = (i + 1) % kSlots;
+    if (keys_[i] == 0) ++count_;
+    keys_[i] = key;
+    values_[i] = value;
+  }
+  int find(uint64_t key) const {  // -1 when absent
+    if (key == 0) return -1;
+    for (size_t i = slot(key);; i = (i + 1) % kSlots) {
+      if (keys_[i] == key) return values_[i];
+      if (keys_[i] == 0) return -1;
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 1024;
+  static size_t slot(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ULL) >> 54); }
+  uint64_t keys_[kSlots] = {};
+  int values_[kSlots] = {};
+  size_t count_ = 0;
+};
+
 const LegacyEntity* longestLegacyPrefix(std::string_view run) {
-  static const auto byName = [] {
-    std::unordered_map<std::string_view, const LegacyEntity*> m;
-    for (const LegacyEntity& le : kLegacyEntities) m.emplace(le.name, &le);
+  static const ShortNames byName = [] {
+    ShortNames m;
+    for (size_t i = 0; i < std::size(kLegacyEntities); ++i) m.add(kLegacyEntities[i].name, int(i));
     return m;
   }();
   constexpr size_t kLongest = 6;  // "Aacute", "brvbar", ...
   for (size_t n = std::min(run.size(), kLongest); n >= 2; --n) {
-    auto it = byName.find(run.substr(0, n));
-    if (it != byName.end()) return it->second;
+    int i = byName.find(ShortNames::pack(run.substr(0, n)));
+    if (i >= 0) return &kLegacyEntities[i];
   }
   return nullptr;
 }
@@ -540,13 +595,23 @@ void fixEntities(std::string_view t, size_t from, size_t to, Rewriter& out) {
 bool ParserKnowsEntity(std::string_view name) {
   // The parser's own table, read once: every entity it knows stands for a character of its own,
   // so asking for each character up to the last it has finds them all.
-  static const auto known = [] {
-    std::unordered_set<std::string_view> names;
-    for (unsigned v = 0; v <= 0x2FFF; ++v)
-      if (const htmlEntityDesc* d = htmlEntityValueLookup(v)) names.emplace(d->name);
+  // (None has more than eight characters; any longer one would be found the slow way.)
+  static std::unordered_set<std::string_view> longer;
+  static const ShortNames known = [] {
+    ShortNames names;
+    for (unsigned v = 0; v <= 0x2FFF; ++v) {
+      if (const htmlEntityDesc* d = htmlEntityValueLookup(v)) {
+        std::string_view n(d->name);
+        if (n.size() <= ShortNames::kLongest)
+          names.add(n, 1);
+        else
+          longer.insert(n);
+      }
+    }
     return names;
   }();
-  return known.count(name) != 0;
+  if (name.size() > ShortNames::kLongest) return longer.count(name) != 0;
+  return known.find(ShortNames::pack(name)) > 0;
 }
 
 namespace {
@@ -559,7 +624,19 @@ namespace {
 class EndTagFilter {
  public:
   EndTagFilter() : always_{nameHash("html"), nameHash("head"), nameHash("body"), nameHash("p")} {}
-  void started(uint64_t name) { started_.insert(name); }
+  void started(uint64_t name) {
+    if (name == last_) return;
+    last_ = name;
+    if (has(name)) return;
+    if ((count_ + 1) * 2 > slots_.size()) {
+      std::vector<uint64_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
+      old.swap(slots_);
+      for (uint64_t k : old)
+        if (k) place(k);
+    }
+    place(name);
+    ++count_;
+  }
   // From markup whose reading by the parser the scan does not follow, no more end tags are left
   // out: the elements it opens could be missed.
   void lostTrack() { lost_ = true; }
@@ -567,12 +644,28 @@ class EndTagFilter {
     if (lost_) return true;
     for (uint64_t a : always_)
       if (a == name) return true;
-    return started_.count(name) != 0;
+    return name == last_ || has(name);
   }
 
  private:
   uint64_t always_[4];
-  std::unordered_set<uint64_t> started_;
+  // The names of the start tags seen, by open addressing (a name's hash is never 0).
+  size_t slotOf(uint64_t k) const { return size_t(k >> 7) & (slots_.size() - 1); }
+  bool has(uint64_t k) const {
+    if (slots_.empty()) return false;
+    for (size_t i = slotOf(k);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == k) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+  void place(uint64_t k) {
+    size_t i = slotOf(k);
+    while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = k;
+  }
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+  uint64_t last_ = 0;  // the name of the latest start tag
   bool lost_ = false;
 };
 
@@ -587,7 +680,7 @@ std::string_view PrepareMarkup(std::string_view t, std::string& storage, size_t*
   size_t p = 0;
   while ((p = t.find('<', p)) != std::string_view::npos && p + 1 < n) {
     char c = t[p + 1];
-    if (t.compare(p, 4, "<!--") == 0) {
+    if (c == '!' && p + 3 < n && t[p + 2] == '-' && t[p + 3] == '-') {
       fixEntities(t, text, p, out);
       size_t e = t.find("-->", p + 4);
       if (e == std::string_view::npos) return out.finish();  // the rest of the page is a comment

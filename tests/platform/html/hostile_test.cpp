@@ -89,6 +89,21 @@ std::string parserEvents(std::string_view text) {
   return lines;
 }
 
+TEST(HtmlReferences, TheReaderKnowsTheNamesTheParserKnows) {
+  int known = 0;
+  for (unsigned v = 0; v < 0x10000; ++v) {
+    if (const htmlEntityDesc* d = htmlEntityValueLookup(v)) {
+      ++known;
+      EXPECT_TRUE(platform::html::ParserKnowsEntity(d->name)) << d->name;
+    }
+  }
+  EXPECT_EQ(known, 253);
+  for (const char* name : {"AMP", "nosuch", "copy2", "", "thetasymx", "nbs", "eacutee"}) {
+    EXPECT_EQ(htmlEntityLookup(reinterpret_cast<const xmlChar*>(name)), nullptr) << name;
+    EXPECT_FALSE(platform::html::ParserKnowsEntity(name)) << name;
+  }
+}
+
 TEST(HtmlStrayEndTags, LeavingThemOutChangesNothingTheParserReports) {
   // Start tags, end tags that close something or nothing, names that only the parser's
   // rules close (li, p, td), and markup the end tags may hide in.
@@ -158,6 +173,20 @@ TEST(HtmlHugePages, ThirtyMegabytePage) {
   EXPECT_EQ(rows.at(0, records - 1), "OPT" + last + "#/q?s=OPT" + last + "#");
   EXPECT_EQ(rows.at(2, records - 1), std::nullopt);
   EXPECT_EQ(rows.at(4, records - 1), last);
+}
+
+TEST(HtmlHugePages, OneWideRowAmongThousandsOfShortOnes) {
+  // Sixteen million fields if every record were as wide as the widest.
+  std::string page = "<table><tr>" + repeat("<td>h", 4000) + "</tr>" + repeat("<tr><td>x</tr>", 4000) + "</table>";
+  auto db = HtmlDatabase::fromBytes(page);
+  const auto& t = db->tableDef(0);
+  ASSERT_EQ(t.headings.size(), 4000u);
+  EXPECT_EQ(t.headings[3999], "h4000");  // every one-character suffix taken: the field's number
+  ASSERT_EQ(t.rowCount(), 4000u);
+  auto rs = db->openRecordset(t.name);
+  auto rows = rs.GetRows(rs.RecordCount());
+  EXPECT_EQ(rows.at(0, 3999), "x");
+  EXPECT_EQ(rows.at(3999, 3999), std::nullopt);
 }
 
 TEST(HtmlHugePages, HugeAttributeValuesAndTexts) {
