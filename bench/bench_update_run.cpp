@@ -14,6 +14,7 @@
 // a program folder on disk as a real start makes them; and, where Xvfb is at hand, the real
 // program in its window on a virtual display, clicked through XTest.
 #include <curl/curl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,7 +46,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/select.h>
 #include <sys/wait.h>
@@ -66,11 +66,36 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The processes this benchmark started, ended with it also when it is stopped by a signal.
+constexpr int kMostChildren = 8;
+volatile pid_t gChildren[kMostChildren] = {};
+
+void Adopt(pid_t pid) {
+  for (auto& c : gChildren)
+    if (c <= 0) {
+      c = pid;
+      return;
+    }
+}
+void Release(pid_t pid) {
+  for (auto& c : gChildren)
+    if (c == pid) c = 0;
+}
+extern "C" void EndChildren(int sig) {
+  for (auto& c : gChildren)
+    if (c > 0) kill(c, SIGTERM);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 // The sample site, each request it serves written to a log.
 class Site {
  public:
   Site(const fs::path& dir, std::vector<std::string> extra)
-      : log_(dir / "requests.log"), site_(WithSteady(std::move(extra)), log_.string()) {}
+      : log_(dir / "requests.log"), site_(WithSteady(std::move(extra)), log_.string()) {
+    Adopt(site_.pid());
+  }
+  ~Site() { Release(site_.pid()); }
   int port() const { return site_.port(); }
   std::string root() const { return site_.root(); }
 
@@ -263,6 +288,7 @@ class WindowProgram : public Runner {
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    if (pid > 0) Adopt(pid);
     return pid;
   }
 
@@ -283,6 +309,7 @@ class WindowProgram : public Runner {
       if (!x_ && xvfb_ > 0) {
         kill(xvfb_, SIGTERM);
         waitpid(xvfb_, nullptr, 0);
+        Release(xvfb_);
         xvfb_ = -1;
       }
     }
@@ -334,6 +361,7 @@ class WindowProgram : public Runner {
     if (app_ > 0) {
       kill(app_, SIGTERM);
       waitpid(app_, nullptr, 0);
+      Release(app_);
       app_ = -1;
     }
     if (x_) XCloseDisplay(x_);
@@ -342,6 +370,7 @@ class WindowProgram : public Runner {
     if (xvfb_ > 0) {
       kill(xvfb_, SIGTERM);
       waitpid(xvfb_, nullptr, 0);
+      Release(xvfb_);
       xvfb_ = -1;
     }
     root_.clear();
@@ -470,6 +499,7 @@ int main(int argc, char** argv) {
     else if (a == "--no-delay") delayed = false;
     else if (a == "--headless") window = false;
   }
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, EndChildren);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   char t[] = "/tmp/pellandor-bench-run-XXXXXX";
   fs::path dir = mkdtemp(t);

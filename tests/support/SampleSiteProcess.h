@@ -68,6 +68,7 @@ class SampleSiteProcess {
     return status_;
   }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
  private:
