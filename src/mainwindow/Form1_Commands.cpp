@@ -277,8 +277,10 @@ void Form1::TrayIcon1_DblClick() {
 }
 
 void Form1::TrayIcon1_MouseDown(int16_t Button) {
+  // The right button opens the tray menu (at the mouse: the icon is outside the window);
+  // any other brings a minimized window back.
   if (Button == ui::RightButton) PopupMenu(mnu_tray, 0, 0);
-  // Any other button restores a minimized window; this window is never minimized to the tray.
+  else if (WindowState() == Minimized) SetWindowState(Normal);
 }
 
 // ---- the bare status bar ----

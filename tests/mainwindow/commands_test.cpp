@@ -341,14 +341,30 @@ TEST_F(Commands, TrayIconStartsAndStopsTheRun) {
   ui::Raise(w.TrayIcon1.DblClick);
   EXPECT_EQ(runs, 2);
 
-  // The right button opens the tray menu; the left one does nothing here.
-  w.TrayIcon1.MouseDown(ui::LeftButton, 0, 0, 0);
-  EXPECT_TRUE(ui->popups.empty());
-  w.TrayIcon1.MouseDown(ui::RightButton, 0, 0, 0);
-  ASSERT_EQ(ui->popups.size(), 1u);
-  EXPECT_EQ(ui->popups[0].menu, "mnu_tray");
-  EXPECT_EQ(ui->popups[0].captions,
-            (std::vector<std::string>{"Update", "Stop", "-", "Setting", "Analysts", "About", "-", "Close"}));
+  // The right button opens the tray menu; any other brings a minimized window back and
+  // leaves a normal one as it is.
+  struct Case {
+    const char* what;
+    int state, button, stateAfter;
+    bool menu;
+  };
+  constexpr int Normal = ui::Form::Normal, Minimized = ui::Form::Minimized;
+  for (const Case& c : {Case{"left, window normal", Normal, ui::LeftButton, Normal, false},
+                        Case{"left, window minimized", Minimized, ui::LeftButton, Normal, false},
+                        Case{"middle, window minimized", Minimized, ui::MiddleButton, Normal, false},
+                        Case{"right, window minimized", Minimized, ui::RightButton, Minimized, true},
+                        Case{"right, window normal", Normal, ui::RightButton, Normal, true}}) {
+    SCOPED_TRACE(c.what);
+    ui->popups.clear();
+    w.noteWindowState(c.state);
+    w.TrayIcon1.MouseDown(c.button, 0, 0, 0);
+    EXPECT_EQ(w.WindowState(), c.stateAfter);
+    ASSERT_EQ(ui->popups.size(), c.menu ? 1u : 0u);
+    if (!c.menu) continue;
+    EXPECT_EQ(ui->popups[0].menu, "mnu_tray");
+    EXPECT_EQ(ui->popups[0].captions,
+              (std::vector<std::string>{"Update", "Stop", "-", "Setting", "Analysts", "About", "-", "Close"}));
+  }
 }
 
 TEST_F(Commands, BareStatusBar) {

@@ -411,6 +411,12 @@ void Form::SetPointer(MousePointer p) {
   formChanged(PropId::MousePointer);
 }
 
+void Form::SetWindowState(int state) {
+  if (state == windowState_) return;
+  windowState_ = state;
+  formChanged(PropId::WindowState);
+}
+
 void Form::formChanged(PropId id) {
   if (HasBackend()) CurrentBackend().formChanged(*this, id);
 }

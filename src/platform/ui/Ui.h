@@ -51,7 +51,7 @@ enum class Kind {
 enum class PropId {
   Geometry, Visible, Enabled, Caption, Text, ToolTip, ForeColor, BackColor, BackStyle, Font,
   Alignment, BorderStyle, MousePointer, Value, List, Picture, Drawing, Interval, Style, Focus,
-  Checked, ZOrder, Other
+  Checked, ZOrder, WindowState, Other
 };
 
 class Form;
@@ -447,6 +447,12 @@ class Form : public Container {
   MousePointer Pointer = MousePointer::Default;
   void SetPointer(MousePointer p);
   Picture Icon;
+  // Normal or minimized, as the window is shown (the backend notes what the user does to it);
+  // SetWindowState asks the window to become so.
+  static constexpr int Normal = 0, Minimized = 1;
+  int WindowState() const { return windowState_; }
+  void SetWindowState(int state);
+  void noteWindowState(int state) { windowState_ = state; }
 
   // Controls, made by the window's constructor; the form owns them.
   template <class T, class... A>
@@ -492,6 +498,7 @@ class Form : public Container {
  private:
   std::string name_, caption_;
   bool loaded_ = false, visible_ = false, modal_ = false, unloading_ = false;
+  int windowState_ = Normal;
   Form* owner_ = nullptr;
   Control* focus_ = nullptr;
   std::vector<std::unique_ptr<Control>> controls_;

@@ -18,6 +18,7 @@
 #include "platform/ui/fltk/FltkDialogs.h"
 #include "platform/ui/fltk/FltkProbe.h"
 #include "platform/ui/fltk/FltkSupport.h"
+#include "platform/ui/fltk/FltkTray.h"
 #include "platform/ui/fltk/FltkWidgets.h"
 #include "platform/ui/fltk/FltkX11.h"
 #include "platform/ui/fltk/FltkDraw.h"
@@ -32,7 +33,7 @@ Fl_Widget* WidgetOf(const Control& c) { return static_cast<Fl_Widget*>(c.peer); 
 
 bool AnyWindowShown() {
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-    if (!w->tooltip_window() && !w->menu_window()) return true;
+    if (!w->tooltip_window() && !w->menu_window() && !IsTrayWindow(w)) return true;
   return false;
 }
 
@@ -252,8 +253,19 @@ void FltkBackend::insertWidget(Control& c, Fl_Widget& w, Fl_Group& group) {
   group.insert(w, at);
 }
 
+// The tray icon is a window of its own, outside its form's.
+Fl_Widget* FltkBackend::ensureTray(TrayIcon& t) {
+  if (!t.peer) t.peer = MakeTrayWindow(t);
+  SyncTray(t, *WidgetOf(t));
+  return WidgetOf(t);
+}
+
 void FltkBackend::buildChildren(Container& container, Fl_Group& group) {
   for (Control* c : container.children()) {
+    if (auto* t = dynamic_cast<TrayIcon*>(c)) {
+      ensureTray(*t);
+      continue;
+    }
     Fl_Widget* w = WidgetOf(*c);
     if (!w) {
       w = MakeWidget(*c);
@@ -272,6 +284,7 @@ Fl_Widget* FltkBackend::ensureWidget(Control& c) {
   Form* f = c.form();
   FormWindow* win = f ? windowOf(*f) : nullptr;
   if (!win) return nullptr;  // made with its window, when the form is first shown
+  if (auto* t = dynamic_cast<TrayIcon*>(&c)) return ensureTray(*t);
   Fl_Group* group = win;
   if (Control* pc = c.parent() ? c.parent()->asControl() : nullptr) {
     Fl_Widget* pw = ensureWidget(*pc);
@@ -292,7 +305,7 @@ Fl_Widget* FltkBackend::ensureWidget(Control& c) {
 void FltkBackend::layoutChildren(Container& container) {
   for (Control* c : container.children()) {
     Fl_Widget* w = WidgetOf(*c);
-    if (!w) continue;
+    if (!w || dynamic_cast<TrayIcon*>(c)) continue;
     SyncWidget(*c, *w);
     if (auto* inner = dynamic_cast<Container*>(c)) layoutChildren(*inner);
   }
@@ -353,6 +366,11 @@ void FltkBackend::formChanged(Form& f, PropId id) {
         Fl::flush();
       }
       break;
+    case PropId::WindowState:
+      if (!w->shown()) break;
+      if (f.WindowState() == Form::Minimized) w->iconize();
+      else w->show();  // mapped again: out of its icon, in front
+      break;
     case PropId::Drawing:  // Refresh: drawn now
       syncForm(f, *w);
       w->redraw();
@@ -367,6 +385,10 @@ void FltkBackend::formChanged(Form& f, PropId id) {
 }
 
 void FltkBackend::controlChanged(Control& c, PropId id) {
+  if (auto* t = dynamic_cast<TrayIcon*>(&c); t && t->peer) {
+    ensureTray(*t);
+    return;
+  }
   Fl_Widget* w = WidgetOf(c);
   if (!w) {
     ensureWidget(c);  // a control that came after its form was shown
@@ -384,6 +406,7 @@ void FltkBackend::controlDestroyed(Control& c) {
   Fl_Widget* w = WidgetOf(c);
   c.peer = nullptr;
   if (!w) return;
+  if (IsTrayWindow(w->as_window())) w->hide();  // out of the tray at once
   // Its children's widgets go with their own controls.
   if (Fl_Group* g = w->as_group(); g && dynamic_cast<Container*>(&c))
     while (g->children() > 0) g->remove(g->child(g->children() - 1));
@@ -454,7 +477,7 @@ void FltkBackend::popupMenu(Form& f, Menu& m, int xTwips, int yTwips) {
 
   FormWindow* w = windowOf(f);
   int rootX = Fl::event_x_root(), rootY = Fl::event_y_root();
-  if (w && w->shown()) {
+  if (w && w->shown() && !InTrayEvent()) {
     rootX = w->x_root() + Px(xTwips);
     rootY = w->y_root() + Px(yTwips);
   }

@@ -14,7 +14,7 @@
 //   ui::forms::closeAll();
 //   ui::SetBackend(nullptr);
 //
-// The notification-area icon has no window of its own: the program runs without one.
+// The notification-area icon is a window of its own, which a tray host takes in where one runs.
 #pragma once
 
 #include <vector>
@@ -84,6 +84,7 @@ class FltkBackend : public Backend {
   void place(Form& f, fltk::FormWindow& w);
   // The widget of a control, made (with its container's) when its form has a window.
   Fl_Widget* ensureWidget(Control& c);
+  Fl_Widget* ensureTray(TrayIcon& t);
   void buildChildren(Container& container, Fl_Group& group);
   void insertWidget(Control& c, Fl_Widget& w, Fl_Group& group);
   void layoutChildren(Container& container);

@@ -11,6 +11,7 @@
 
 #include "platform/ui/Ui.h"
 #include "platform/ui/fltk/FltkSupport.h"
+#include "platform/ui/fltk/FltkTray.h"
 #include "platform/ui/fltk/FltkDraw.h"
 
 namespace ui::fltk {
@@ -133,7 +134,7 @@ class BoxWindow : public Fl_Double_Window {
   void run() {
     Fl_Window* over = nullptr;
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-      if (!w->menu_window() && !w->tooltip_window() && w != this) {
+      if (!w->menu_window() && !w->tooltip_window() && !IsTrayWindow(w) && w != this) {
         over = w;
         break;
       }

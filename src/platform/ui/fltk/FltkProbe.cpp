@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/ui/Grid.h"
+#include "platform/ui/fltk/FltkTray.h"
 #include "platform/ui/fltk/FltkWidgets.h"
 
 namespace ui::fltk {
@@ -144,6 +145,15 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
     for (int i = 0; i < grp->children(); ++i) DescribeWidget(o, grp->child(i), formName, ofForm);
 }
 
+// T  form  control  x  y  w  h  flags(docked)  tooltip: a tray icon, where the tray host shows it.
+void DescribeTray(std::ostringstream& o, Fl_Window* w) {
+  Control* c = ControlOf(w);
+  Form* f = c ? c->form() : nullptr;
+  TrayState s = TrayStateOf(w);
+  Line(o, {"T", f ? f->name() : "-", c ? NameOf(*c) : "-", S(s.x), S(s.y), S(s.w), S(s.h), s.docked ? "d" : "-",
+           Clean(w->tooltip() ? w->tooltip() : "")});
+}
+
 void Write() {
   std::string text = DescribeWindows();
   std::string tmp = g_path + ".tmp";
@@ -170,6 +180,10 @@ std::string DescribeWindows() {
   std::set<Fl_Window*> seen;
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
     if (w->tooltip_window() || !seen.insert(w).second) continue;
+    if (IsTrayWindow(w)) {
+      DescribeTray(o, w);
+      continue;
+    }
     auto* fw = dynamic_cast<FormWindow*>(w);
     std::string formName = fw && fw->form ? fw->form->name() : (w->menu_window() ? "menu" : "-");
     std::string flags;

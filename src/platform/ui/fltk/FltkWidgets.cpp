@@ -373,6 +373,13 @@ int FormWindow::handle(int e) {
       }
       return 0;
     }
+    // Unmapped while still shown: the user minimized the window; mapped: it is back.
+    case FL_HIDE:
+      if (shown()) form->noteWindowState(Form::Minimized);
+      return Fl_Double_Window::handle(e);
+    case FL_SHOW:
+      form->noteWindowState(Form::Normal);
+      return Fl_Double_Window::handle(e);
     default:
       return Fl_Double_Window::handle(e);
   }
@@ -957,7 +964,7 @@ Fl_Widget* MakeWidget(Control& c) {
     case Kind::Custom:
       if (dynamic_cast<NewsTicker*>(&c)) w = new TickerWidget(r.x, r.y, r.w, r.h);
       else if (auto* grid = dynamic_cast<Grid*>(&c)) w = MakeGridWidget(*grid, r);
-      // The tray icon shows no widget: the program runs without a notification area.
+      // The tray icon is no widget of its form's window but a window of its own (FltkTray).
       break;
   }
   if (!w) return nullptr;

@@ -223,7 +223,7 @@ using CheckWidget = Bound<Fl_Check_Button>;
 using OptionWidget = Bound<Fl_Round_Button>;
 using ButtonWidget = Bound<Fl_Button>;
 
-// The widget for a control (nothing for controls that show none: timers, the tray icon).
+// The widget for a control (nothing for timers, nor for the tray icon, which has a window of its own).
 Fl_Widget* MakeWidget(Control& c);
 // Where the control's widget stands in its window, in pixels.
 PxRect RectOf(const Control& c);
