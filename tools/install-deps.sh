@@ -4,7 +4,8 @@ set -euo pipefail
 pkgs=(build-essential cmake pkg-config libfltk1.3-dev libcurl4-openssl-dev libxml2-dev libsqlite3-dev
       libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev xvfb xauth x11-utils imagemagick xdotool
       fonts-dejavu-core fonts-liberation libfreetype-dev libfontconfig-dev clang xdg-utils locales sqlite3
-      libx11-dev libxtst-dev)
+      libx11-dev libxtst-dev
+      openbox trayer)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -15,6 +15,7 @@
 #   P  form  control  x  y  w  file                 (a picture drawn on it)
 #   G  form  control  size  rows  cols  top  toprow (a grid), then
 #   R  form  control  row  cell|cell|...
+#   T  form  control  x  y  w  h  flags(docked)  tooltip (a tray icon's window)
 # x and y are on the screen, in pixels. Forms and controls are named as in the program
 # ("Form1", "Command1(2)").
 #
@@ -151,7 +152,9 @@ probe_line() { awk -F'\t' -v k="$1" -v f="$2" -v c="${3:-}" '$1 == k && $2 == f 
 window_of() { awk -F'\t' -v f="$1" '$1 == "W" && $2 == f { print $3, $4, $5, $6, $7, $8; exit }' <<<"$PROBE_TEXT"; }
 window_caption_of() { awk -F'\t' -v f="$1" '$1 == "W" && $2 == f { print $8; exit }' <<<"$PROBE_TEXT"; }
 # Is a window with this caption shown (probe's or the X server's word)?
-window_shown() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\""; }
+# (grep reads to the end: with -q it would stop early, and under pipefail the writer's broken
+# pipe would count as a failure.)
+window_shown() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" >/dev/null; }
 form_shown() { probe && [ -n "$(window_of "$1")" ]; }
 form_gone() { probe && [ -z "$(window_of "$1")" ]; }
 # The text a control shows (its caption, or the text of a box, or a list's items with |).
@@ -168,11 +171,20 @@ pictures_on() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "P" && $2 == f && $3 == c 
 # The cells of a grid, one row a line, cells between |.
 grid_rows() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "R" && $2 == f && $3 == c { print $5 }' <<<"$PROBE_TEXT"; }
 grid_size() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "G" && $2 == f && $3 == c { print $5, $6; exit }' <<<"$PROBE_TEXT"; }
+# A tray icon: "x y w h flags tooltip" (flags "d" while a tray host holds it).
+tray_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "T" && $2 == f && $3 == c { print $4, $5, $6, $7, $8, $9; exit }' <<<"$PROBE_TEXT"; }
 # The focused top-level window's form, from the probe.
 focused_form() { awk -F'\t' '$1 == "W" && substr($7, 2, 1) == "f" { print $2; exit }' <<<"$PROBE_TEXT"; }
 
 # ---- acting as a person ----
 
+# pointer_to X Y: the pointer to screen coordinates. (xdotool's --sync waits for a move, a long
+# while when the pointer is there already.)
+pointer_to() {
+  local at; at=$(xdotool getmouselocation 2>/dev/null)
+  [ "$at" != "${at#x:$1 y:$2 }" ] && return 0
+  xdotool mousemove --sync "$1" "$2"
+}
 # click_control FORM CONTROL [button] [dx dy]: presses a control where a person would, at its
 # middle (or dx, dy pixels in from its top-left).
 click_control() {
@@ -182,7 +194,7 @@ click_control() {
   read -r x y w h <<<"$r"
   local px=$((x + w / 2)) py=$((y + h / 2))
   [ $# -ge 5 ] && px=$((x + $4)) && py=$((y + $5))
-  xdotool mousemove --sync "$px" "$py" click "${3:-1}"
+  pointer_to "$px" "$py" && xdotool click "${3:-1}"
 }
 dblclick_control() {
   local r; r=$(rect_of "$1" "$2")
@@ -191,10 +203,10 @@ dblclick_control() {
   read -r x y w h <<<"$r"
   local px=$((x + w / 2)) py=$((y + h / 2))
   [ $# -ge 4 ] && px=$((x + $3)) && py=$((y + $4))
-  xdotool mousemove --sync "$px" "$py" click --repeat 2 --delay 80 1
+  pointer_to "$px" "$py" && xdotool click --repeat 2 --delay 80 1
 }
 # Pointer to screen coordinates and a click.
-click_at() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
+click_at() { pointer_to "$1" "$2" && xdotool click "${3:-1}"; }
 keys() { xdotool key --delay 40 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
 # Moves the focus to a control as a person does: a click on it.

@@ -56,6 +56,7 @@ class TrayWindow : public Fl_Window {
   void withdraw();
   void askSize(int side);
   Window host_ = None;  // the tray host asked last
+  bool lastDouble_ = false;  // the last press made a double click
   bool vertical_ = false;  // the host's icons stand in a column
 };
 
@@ -147,14 +148,13 @@ void TrayWindow::hide() {
 
 void TrayWindow::dock() {
   Display* d = fl_display;
-  // The owner is looked up and watched with the server held, so that it cannot go in between.
+  // The owner is looked up, watched and read with the server held, so that it cannot go in
+  // between.
   XGrabServer(d);
   Window owner = XGetSelectionOwner(d, TraySelection());
-  if (owner != None) XSelectInput(d, owner, StructureNotifyMask);
-  XUngrabServer(d);
-  host_ = owner;
   vertical_ = false;
   if (owner != None) {
+    XSelectInput(d, owner, StructureNotifyMask);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, left = 0;
@@ -165,6 +165,10 @@ void TrayWindow::dock() {
       vertical_ = format == 32 && count == 1 && *reinterpret_cast<long*>(data) == 1;
       XFree(data);
     }
+  }
+  XUngrabServer(d);
+  host_ = owner;
+  if (owner != None) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = owner;
@@ -233,9 +237,11 @@ int TrayWindow::handle(int e) {
   std::function<void()> dbl = t->DblClick;
   MouseHandler down = t->MouseDown;
   ++g_inEvent;
-  // A second press of the left button in quick succession is the double click.
-  if (button == LeftButton && Fl::event_clicks()) {
-    Fl::event_clicks(0);
+  // A second press of the left button in quick succession is the double click; a third one
+  // is a press again (it begins the next pair).
+  bool isDouble = button == LeftButton && Fl::event_clicks() && !lastDouble_;
+  lastDouble_ = isDouble;
+  if (isDouble) {
     if (dbl) Raise(dbl);
   } else if (down) {
     Raise([&] { down(button, shift, x, y); });
@@ -245,7 +251,10 @@ int TrayWindow::handle(int e) {
 }
 
 void TrayWindow::draw() {
-  XClearArea(fl_display, fl_xid(this), 0, 0, 0, 0, False);
+  // Back to the tray's background where this drawing goes (an exposed part is cleared already).
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  fl_clip_box(0, 0, w(), h(), cx, cy, cw, ch);
+  if (cw > 0 && ch > 0) XClearArea(fl_display, fl_xid(this), cx, cy, unsigned(cw), unsigned(ch), False);
   Fl_Image* src = picture.empty() ? nullptr : PictureImage(picture);
   if (!src || src->w() <= 0 || src->h() <= 0) return;
   // The picture scaled to the size the host gave, its proportions kept, in the middle.
