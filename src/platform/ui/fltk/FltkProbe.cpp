@@ -141,8 +141,10 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
       Line(o, {"R", formName, name, S(r), row});
     }
   }
+  // Inside a control that holds none (a text area's scroll bars), the widgets are FLTK's own.
+  bool inner = ofForm && c && dynamic_cast<Container*>(c);
   if (Fl_Group* grp = w->as_group())
-    for (int i = 0; i < grp->children(); ++i) DescribeWidget(o, grp->child(i), formName, ofForm);
+    for (int i = 0; i < grp->children(); ++i) DescribeWidget(o, grp->child(i), formName, inner);
 }
 
 // T  form  control  x  y  w  h  flags(docked)  tooltip: a tray icon, where the tray host shows it.
