@@ -127,8 +127,16 @@ void FetchStockPages(Form1& w, const StockPageRow& row, const std::string& capti
   w.Panel1(6).Caption = "";
   w.Cancel = 0;
   const std::size_t n = AllSymbols.size();  // the list as the task starts
+  // Each page goes to disk while the next one is fetched; the task ends with all written.
+  cache::PageWriter& writer = cache::PageWriter::Shared();
+  struct Written {
+    cache::PageWriter& writer;
+    ~Written() { writer.Finish(); }
+  } written{writer};
   try {
     for (std::size_t a = 0; a < n && w.Cancel != -1; ++a) {
+      // A page that could not be written ends the task as it would have at once.
+      if (writer.Failed()) break;
       // A run nested in this one (Update Selected) may have narrowed the list meanwhile;
       // an item no longer there ends the task.
       if (a >= AllSymbols.size()) break;
@@ -140,7 +148,7 @@ void FetchStockPages(Form1& w, const StockPageRow& row, const std::string& capti
       if (w.Cancel == -1) break;
       try {
         std::vector<uint8_t> page = Fetch(w, url);
-        Keep(w, file, page);
+        if (!writer.Queue(cache::DataSheetFile(w.Path, file), std::move(page))) throw StepFailure{kFileAccess, 0};
         ui::DoEvents();
       } catch (const StepFailure& f) {
         if (!GoesOnWithNextSymbol(row, f)) throw;

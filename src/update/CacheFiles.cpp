@@ -1,6 +1,11 @@
 #include "update/CacheFiles.h"
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "platform/sys/Files.h"
 
@@ -46,6 +51,73 @@ PageWrite WriteCachedPage(const std::string& file, const std::vector<uint8_t>& b
   if (file.empty()) return PageWrite::WriteFailed;
   if (static_cast<long long>(bytes.size()) < MinimumPageBytes) return PageWrite::TooShort;
   return platform::files::WriteAll(file, bytes) ? PageWrite::Kept : PageWrite::WriteFailed;
+}
+
+struct PageWriter::State {
+  std::mutex mutex;
+  std::condition_variable wake, done;
+  std::deque<std::pair<std::string, std::vector<uint8_t>>> pages;
+  bool writing = false, failed = false, stopping = false;
+  std::thread thread;
+
+  void work() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      wake.wait(lock, [&] { return stopping || !pages.empty(); });
+      if (pages.empty()) return;  // stopping, and all written
+      auto page = std::move(pages.front());
+      pages.pop_front();
+      if (!failed) {  // after a failed write, none of the later pages
+        writing = true;
+        lock.unlock();
+        bool ok = WriteCachedPage(page.first, page.second) != PageWrite::WriteFailed;
+        lock.lock();
+        writing = false;
+        if (!ok) failed = true;
+      }
+      if (pages.empty()) done.notify_all();
+    }
+  }
+};
+
+PageWriter::PageWriter() : state_(new State) { state_->thread = std::thread([s = state_] { s->work(); }); }
+
+PageWriter::~PageWriter() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+  }
+  state_->wake.notify_all();
+  state_->thread.join();
+  delete state_;
+}
+
+PageWriter& PageWriter::Shared() {
+  static PageWriter writer;
+  return writer;
+}
+
+bool PageWriter::Queue(std::string file, std::vector<uint8_t> bytes) {
+  if (file.empty()) return false;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->pages.emplace_back(std::move(file), std::move(bytes));
+  }
+  state_->wake.notify_one();
+  return true;
+}
+
+bool PageWriter::Failed() {
+  std::lock_guard lock(state_->mutex);
+  return state_->failed;
+}
+
+bool PageWriter::Finish() {
+  std::unique_lock lock(state_->mutex);
+  state_->done.wait(lock, [&] { return state_->pages.empty() && !state_->writing; });
+  bool ok = !state_->failed;
+  state_->failed = false;
+  return ok;
 }
 
 bool WriteTemporaryPage(const std::string& file, const std::vector<uint8_t>& bytes) {

@@ -49,6 +49,28 @@ enum class PageWrite { Kept, TooShort, WriteFailed };
 // for the views and reports. The former page is replaced whole, or left as it was when the
 // page is too short or the write fails.
 PageWrite WriteCachedPage(const std::string& file, const std::vector<uint8_t>& bytes);
+// Cached pages written on a thread of their own, one after the other in the order they were
+// handed over, so that a task fetches its next page while the last one goes to disk. One
+// writer serves the whole program, so a run nested in another writes after it.
+class PageWriter {
+ public:
+  static PageWriter& Shared();
+  ~PageWriter();
+  // Hands a page over to be written as WriteCachedPage writes it; false at once for a file
+  // that no write takes (an empty path).
+  bool Queue(std::string file, std::vector<uint8_t> bytes);
+  // True once a write has failed since the last Finish; the pages handed over after it are
+  // not written.
+  bool Failed();
+  // Waits until every page handed over is written or dropped; false when a write failed.
+  // The next pages start afresh.
+  bool Finish();
+
+ private:
+  PageWriter();
+  struct State;
+  State* state_;
+};
 // Writes a temporary page (quote.htm and the like) as the file's whole content.
 bool WriteTemporaryPage(const std::string& file, const std::vector<uint8_t>& bytes);
 

@@ -108,6 +108,29 @@ TEST_F(CacheFiles, AFailedWriteKeepsYesterdaysPage) {
   EXPECT_EQ(std::distance(fs::directory_iterator(path + "/Cache/DataSheet"), fs::directory_iterator()), 1);
 }
 
+TEST_F(CacheFiles, TheWriterKeepsPagesInOrderAndNoneAfterAFailedOne) {
+  cache::PageWriter& writer = cache::PageWriter::Shared();
+  std::string a = cache::DataSheetFile(path, "OpAA"), b = cache::DataSheetFile(path, "OpBB");
+  // Handed over one after the other: the last page of a file is the one kept.
+  ASSERT_TRUE(writer.Queue(a, std::vector<uint8_t>(1500, 'a')));
+  ASSERT_TRUE(writer.Queue(a, std::vector<uint8_t>(1600, 'b')));
+  ASSERT_TRUE(writer.Queue(b, std::vector<uint8_t>(10, 'x')));  // too short: not written
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(read(a), std::string(1600, 'b'));
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_FALSE(writer.Queue("", std::vector<uint8_t>(1500, 'a')));  // no file takes it
+  // A page whose folder is gone fails; the pages after it are not written.
+  std::string lost = path + "/Gone/OpCC";
+  ASSERT_TRUE(writer.Queue(lost, std::vector<uint8_t>(1500, 'c')));
+  ASSERT_TRUE(writer.Queue(a, std::vector<uint8_t>(1700, 'd')));
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_EQ(read(a), std::string(1600, 'b'));
+  // The next pages start afresh.
+  ASSERT_TRUE(writer.Queue(b, std::vector<uint8_t>(1500, 'e')));
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(read(b), std::string(1500, 'e'));
+}
+
 TEST_F(CacheFiles, EmptyCacheRemovesOnlyTheDataSheetFiles) {
   for (const char* n : {"ABSIBM.Sh", "Current.Sh", "CurrentBackup.Sh", "Rec.Sh", ".x"})
     std::ofstream(path + "/Cache/DataSheet/" + n) << "x";
