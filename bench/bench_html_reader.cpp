@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
   xmlMemSetup(heap::release, heap::allocate, heap::reallocate, heap::duplicate);
   xmlInitParser();
   readPage("<table><tr><td>&eacute;&nbsp</table>");  // the reader's tables, made once for every child
-  benchmark::RegisterBenchmark("BM_Page", BM_Page)->Args({SampleSite, 0})->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Page", BM_Page)->Args({SampleSite, 0})->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
   for (size_t mib : pageSizes())
     for (int kind = ManyTables; kind < kKinds; ++kind)
       benchmark::RegisterBenchmark("BM_Page", BM_Page)

@@ -163,7 +163,7 @@ std::shared_ptr<HtmlDatabase> HtmlDatabase::fromBytes(std::string_view bytes) {
     t->cells_ = std::move(r.cells);
     t->cells_.shrink();
     t->rowEnds_ = std::move(r.rowEnds);
-    t->rowEnds_.shrink_to_fit();
+    if ((t->rowEnds_.capacity() - t->rowEnds_.size()) * sizeof(uint32_t) > 4096) t->rowEnds_.shrink_to_fit();
 
     // The table's name: its caption, else the page's title, else "Table" and its position
     // from 1. A name already taken gets the position appended.

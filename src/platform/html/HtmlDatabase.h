@@ -94,9 +94,11 @@ class TextList {
     chars_.clear();
     ends_.clear();
   }
+  // Gives back what growing left unused, where that is worth a copy.
   void shrink() {
-    chars_.shrink_to_fit();
-    ends_.shrink_to_fit();
+    constexpr size_t kWorthIt = 4096;
+    if (chars_.capacity() - chars_.size() > kWorthIt) chars_.shrink_to_fit();
+    if ((ends_.capacity() - ends_.size()) * sizeof(uint32_t) > kWorthIt) ends_.shrink_to_fit();
   }
 
  private:
