@@ -14,6 +14,7 @@
 #   D  form  control  x  y  colour  text            (text drawn on a picture box)
 #   P  form  control  x  y  w  file                 (a picture drawn on it)
 #   G  form  control  size  rows  cols  top  toprow (a grid), then
+#   X  form  control  widths|...  heights|...  leftcol   (columns and rows, in pixels)
 #   R  form  control  row  cell|cell|...
 #   T  form  control  x  y  w  h  flags(docked)  tooltip (a tray icon's window)
 # x and y are on the screen, in pixels. Forms and controls are named as in the program
@@ -50,6 +51,7 @@ journey_begin() {
   mkdir -p "$J_SHOTS"
   J_TMP=$(mktemp -d /tmp/journey.XXXXXX)
   trap journey_cleanup EXIT
+  trap "exit 1" TERM INT HUP
   export HOME=$J_TMP/home XDG_CONFIG_HOME=$J_TMP/config XDG_DATA_HOME=$J_TMP/data
   export XDG_RUNTIME_DIR=$J_TMP/run XDG_CACHE_HOME=$J_TMP/cache
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
@@ -128,6 +130,16 @@ app_stop() {
   J_APP=""
 }
 
+# Ends the program as a person does (Start > Shut Down Pellandor) and starts it again.
+app_restart() {
+  click_control Form1 "Panel1(0)" && menu_pick 5
+  for _ in $(seq 1 50); do app_running || break; sleep 0.1; done
+  app_running && return 1
+  wait "$J_APP" 2>/dev/null
+  J_APP=""
+  app_start
+}
+
 app_running() { [ -n "$J_APP" ] && kill -0 "$J_APP" 2>/dev/null; }
 
 # ---- what the windows show ----
@@ -173,18 +185,31 @@ grid_rows() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "R" && $2 == f && $3 == c { 
 grid_size() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "G" && $2 == f && $3 == c { print $5, $6; exit }' <<<"$PROBE_TEXT"; }
 # A tray icon: "x y w h flags tooltip" (flags "d" while a tray host holds it).
 tray_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "T" && $2 == f && $3 == c { print $4, $5, $6, $7, $8, $9; exit }' <<<"$PROBE_TEXT"; }
+# grid_cell_at FORM GRID ROW COL: the screen point in the middle of a cell ("x y"), counting the
+# rows and columns scrolled away (top row, left column) as the grid shows them.
+grid_cell_at() {
+  local r; r=$(rect_of "$1" "$2"); read -r gx gy _ _ <<<"$r"
+  awk -F'\t' -v f="$1" -v c="$2" -v row="$3" -v col="$4" -v gx="$gx" -v gy="$gy" '
+    $1 == "G" && $2 == f && $3 == c { top = $8 }
+    $1 == "X" && $2 == f && $3 == c {
+      nw = split($4, w, "|"); nh = split($5, h, "|"); left = $6
+      x = gx; for (k = 1; k <= nw; k++) { kk = k - 1; if (kk > 0 && kk < left) continue; if (kk == col) { x += w[k] / 2; break } x += w[k] }
+      y = gy; for (k = 1; k <= nh; k++) { kk = k - 1; if (kk > 0 && kk < top) continue; if (kk == row) { y += h[k] / 2; break } y += h[k] }
+      printf "%d %d\n", x, y; exit }' <<<"$PROBE_TEXT"
+}
 # The focused top-level window's form, from the probe.
 focused_form() { awk -F'\t' '$1 == "W" && substr($7, 2, 1) == "f" { print $2; exit }' <<<"$PROBE_TEXT"; }
 
 # ---- acting as a person ----
 
-# pointer_to X Y: the pointer to screen coordinates. (xdotool's --sync waits for a move, a long
-# while when the pointer is there already.)
+# Moves the pointer to a point on the screen and waits until it is there (xdotool's own wait
+# never ends when the pointer stands there already).
 pointer_to() {
-  local at; at=$(xdotool getmouselocation 2>/dev/null)
-  [ "$at" != "${at#x:$1 y:$2 }" ] && return 0
+  local here; here=$(xdotool getmouselocation 2>/dev/null | awk '{ sub("x:", "", $1); sub("y:", "", $2); print $1, $2 }')
+  [ "$here" = "$1 $2" ] && return 0
   xdotool mousemove --sync "$1" "$2"
 }
+
 # click_control FORM CONTROL [button] [dx dy]: presses a control where a person would, at its
 # middle (or dx, dy pixels in from its top-left).
 click_control() {
@@ -281,4 +306,53 @@ journey_end() {
   app_stop
   [ "$J_FAILED" -eq 0 ] && exit 0
   exit 1
+}
+
+# ---- common errands ----
+
+# Opens an entry of the main window's Setting button menu (1 Stock Symbols, 2 Options) and
+# waits for the form ($2) to show.
+open_setting() {
+  for _ in 1 2 3; do
+    click_control Form1 "Picture1(6)" && menu_pick "$1"
+    wait_for 5 form_shown "$2" && return 0
+    keys Escape
+  done
+  return 1
+}
+
+# enter_symbols SYMBOL:LOW:HIGH ...: types the rows of the set shown into the sets editor,
+# from the first row, and confirms with OK.
+enter_symbols() {
+  open_setting 1 Form2 || return 1
+  click_control Form2 "Datatxt(0)"
+  local row sym low high
+  for row in "$@"; do
+    IFS=: read -r sym low high <<<"$row"
+    keys ctrl+a; type_text "$sym"; keys Tab
+    keys ctrl+a; type_text "${low:-0}"; keys Tab
+    keys ctrl+a; type_text "${high:-0}"; keys Tab
+  done
+  click_control Form2 cmd_OK
+  wait_for 5 form_gone Form2
+}
+
+# Starts an update run from the Update button and waits until it has ended.
+run_update() {
+  click_control Form1 "Picture1(0)" || return 1
+  wait_for 10 sh -c 'true'
+  sleep 0.5
+  wait_for "${1:-60}" update_idle
+}
+update_idle() { probe && [ "$(text_of Form1 'lblDesc(0)')" = Update ]; }
+
+# Closes a window as a person does through the window manager: it is brought to the front and
+# gets Alt+F4 (the window manager asks the program to close it).
+wm_close_window() {  # caption
+  local wid; wid=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
+  [ -n "$wid" ] || return 1
+  xdotool windowactivate --sync "$wid" 2>/dev/null
+  sleep 0.2
+  xdotool key alt+F4
+  sleep 0.3
 }

@@ -76,17 +76,10 @@ const char* KindName(Kind k) {
 std::string TextOf(Fl_Widget* w, Control* c) {
   if (auto* area = dynamic_cast<TextAreaWidget*>(w)) return area->text();
   if (auto* in = dynamic_cast<Fl_Input_*>(w)) return in->value() ? in->value() : "";
-  if (auto* ch = dynamic_cast<Fl_Choice*>(w)) {
-    const Fl_Menu_Item* m = ch->mvalue();
-    return m && m->label() ? m->label() : "";
-  }
-  if (auto* b = dynamic_cast<Fl_Browser_*>(w)) {
-    (void)b;
-    if (auto* lc = dynamic_cast<ListControl*>(c)) {
-      std::string s;
-      for (int i = 0; i < lc->ListCount(); ++i) s += (i ? "|" : "") + lc->List(i);
-      return s;
-    }
+  if (auto* lc = dynamic_cast<ListControl*>(c)) {  // lists and drop-down lists: their items
+    std::string s;
+    for (int i = 0; i < lc->ListCount(); ++i) s += (i ? "|" : "") + lc->List(i);
+    return s;
   }
   if (auto* t = dynamic_cast<NewsTicker*>(c)) return t->Text.get();
   if (auto* l = dynamic_cast<Label*>(c)) return l->Caption.get();  // drawn by the widget itself
@@ -134,10 +127,15 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
         Line(o, {"P", formName, name, S(d.x), S(d.y), S(d.w), Clean(d.picture.path)});
   if (auto* g = dynamic_cast<Grid*>(c)) {
     Line(o, {"G", formName, name, "size", S(g->Rows), S(g->Cols), "top", S(g->TopRow)});
+    const Grid& cg = *g;
     int rows = std::min<int>(g->Rows, 400), cols = std::min<int>(g->Cols, 60);
+    std::string widths, heights;
+    for (int k = 0; k < cols; ++k) widths += (k ? "|" : "") + S(cg.ColWidth(k) / TwipsPerPixel);
+    for (int r = 0; r < rows; ++r) heights += (r ? "|" : "") + S(cg.RowHeight(r) / TwipsPerPixel);
+    Line(o, {"X", formName, name, widths, heights, S(g->LeftCol)});
     for (int r = 0; r < rows; ++r) {
       std::string row;
-      for (int k = 0; k < cols; ++k) row += (k ? "|" : "") + Clean(static_cast<const Grid&>(*g).TextMatrix(r, k));
+      for (int k = 0; k < cols; ++k) row += (k ? "|" : "") + Clean(cg.TextMatrix(r, k));
       Line(o, {"R", formName, name, S(r), row});
     }
   }
