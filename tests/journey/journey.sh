@@ -48,7 +48,7 @@ journey_cleanup() {
 # J_SITE_ARGS), and makes the fresh user. Does not start the program.
 journey_begin() {
   J_PROG=$1; J_SITE=$2; J_SHOTS=${3:-screenshots}/$J_NAME
-  mkdir -p "$J_SHOTS"
+  rm -rf "$J_SHOTS"; mkdir -p "$J_SHOTS"
   J_TMP=$(mktemp -d /tmp/journey.XXXXXX)
   trap journey_cleanup EXIT
   trap "exit 1" TERM INT HUP

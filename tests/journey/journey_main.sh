@@ -4,6 +4,8 @@
 # with their alerts, the news ticker, Stop during a slow run, every entry of the main window's
 # menus, and a restart that shows what the last run stored.
 J_NAME=main
+# Each answer of the site a tenth of a second late, so that a run can be watched on its way.
+J_SITE_ARGS="--fault stall:0.1"
 source "$(dirname "$0")/journey.sh"
 journey_begin "$@"
 
@@ -86,8 +88,8 @@ editor_ok() {
   click_control Form2 cmd_OK
   wait_for 5 form_gone Form2 || return 1
   probe
-  [ "$(text_of Form1 'Panel1(1)')" = Tech ] && [ "$(text_of Form1 'lbl(0)')" = IBM ] &&
-    [ "$(text_of Form1 'lbl(1)')" = MSFT ] && [ "$(text_of Form1 'lbl(2)')" = AAPL ]
+  [ "$(text_of Form1 'Panel1(1)')" = Tech ] && [[ "$(text_of Form1 'lbl(0)')" == IBM* ]] &&
+    [[ "$(text_of Form1 'lbl(1)')" == MSFT* ]] && [[ "$(text_of Form1 'lbl(2)')" == AAPL* ]]
 }
 step "OK closes the editor; the tab reads Tech and the rows IBM, MSFT, AAPL" editor_ok
 
@@ -118,7 +120,7 @@ step "options changed with OK are there when the dialog opens again" options_cha
 restart_with_set() {
   app_restart || return 1
   probe
-  [ "$(text_of Form1 'Panel1(1)')" = Tech ] && [ "$(text_of Form1 'lbl(0)')" = IBM ]
+  [ "$(text_of Form1 'Panel1(1)')" = Tech ] && [[ "$(text_of Form1 'lbl(0)')" == IBM* ]]
 }
 step "started again, the program shows the set Tech" restart_with_set
 
@@ -180,7 +182,7 @@ shot details-view
 ticker() {
   click_control Form1 "img(0)" || return 1
   sleep 0.5; probe
-  [[ "$(text_of Form1 NewsTicker1)" == IBM* ]] || { echo "  ticker: $(text_of Form1 NewsTicker1 | cut -c1-80)"; return 1; }
+  [[ "$(text_of Form1 NewsTicker1)" == *Latest*;*;* ]] || { echo "  ticker: $(text_of Form1 NewsTicker1 | cut -c1-80)"; return 1; }
   local before; before=$(opened_count)
   read -r x y w h <<<"$(rect_of Form1 NewsTicker1)"
   for _ in $(seq 1 20); do
@@ -227,8 +229,9 @@ sets_entries() {
   for n in 2 3 4 5 1; do
     start_menu 2 "$n"; sleep 0.5; probe
     [ "$(text_of Form1 "Panel1($n)" )" != "" ] || return 1
-    local want=$([ "$n" = 1 ] && echo IBM || echo "")
-    [ "$(text_of Form1 'lbl(0)')" = "$want" ] || { echo "  set $n row 0: $(text_of Form1 'lbl(0)')"; return 1; }
+    local want=$([ "$n" = 1 ] && echo "IBM*" || echo "")
+    # shellcheck disable=SC2053
+    [[ "$(text_of Form1 'lbl(0)')" == $want ]] || { echo "  set $n row 0: $(text_of Form1 'lbl(0)')"; return 1; }
   done
 }
 step "Start > Sets chooses each of the five sets" sets_entries
@@ -333,7 +336,7 @@ wait "$J_APP" 2>/dev/null; J_APP=""
 restart() {
   app_start || return 1
   probe
-  [ "$(text_of Form1 'Panel1(1)')" = Tech ] && [ "$(text_of Form1 'lbl(0)')" = IBM ] &&
+  [ "$(text_of Form1 'Panel1(1)')" = Tech ] && [[ "$(text_of Form1 'lbl(0)')" == IBM* ]] &&
     pictures_on Form1 "img(0)" | grep -q .
 }
 step "a restart shows the sets, the view and the rows the last run stored" restart

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -99,11 +100,22 @@ void Line(std::ostringstream& o, std::initializer_list<std::string> fields) {
 
 std::string S(int v) { return std::to_string(v); }
 
-// Only the widgets of the program's own forms carry a control; those of the standard boxes and
-// the help viewer keep other things in their user data.
-void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& formName, bool ofForm) {
+// The widgets that show controls, found from the controls (a widget's user data is not always
+// a control: the standard boxes, the help viewer and the parts of composite widgets keep other
+// things there).
+using Peers = std::map<const Fl_Widget*, Control*>;
+
+void CollectPeers(Container& container, Peers& peers) {
+  for (Control* c : container.children()) {
+    if (c->peer) peers[static_cast<const Fl_Widget*>(c->peer)] = c;
+    if (auto* inner = dynamic_cast<Container*>(c)) CollectPeers(*inner, peers);
+  }
+}
+
+void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& formName, const Peers& peers) {
   if (!w->visible()) return;
-  Control* c = ofForm ? ControlOf(w) : nullptr;
+  auto found = peers.find(w);
+  Control* c = found == peers.end() ? nullptr : found->second;
   Fl_Window* top = w->top_window();
   int X = w->x() + (top ? top->x_root() : 0), Y = w->y() + (top ? top->y_root() : 0);
   if (w->as_window() && w->as_window() != top) X = w->as_window()->x_root(), Y = w->as_window()->y_root();
@@ -139,10 +151,8 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
       Line(o, {"R", formName, name, S(r), row});
     }
   }
-  // Inside a control that holds none (a text area's scroll bars), the widgets are FLTK's own.
-  bool inner = ofForm && c && dynamic_cast<Container*>(c);
   if (Fl_Group* grp = w->as_group())
-    for (int i = 0; i < grp->children(); ++i) DescribeWidget(o, grp->child(i), formName, inner);
+    for (int i = 0; i < grp->children(); ++i) DescribeWidget(o, grp->child(i), formName, peers);
 }
 
 // T  form  control  x  y  w  h  flags(docked)  tooltip: a tray icon, where the tray host shows it.
@@ -192,7 +202,9 @@ std::string DescribeWindows() {
     flags += w->shown() && w->visible() ? 'v' : '-';
     Line(o, {"W", formName, S(w->x_root()), S(w->y_root()), S(w->w()), S(w->h()), flags,
              Clean(w->label() ? w->label() : "")});
-    for (int i = 0; i < w->children(); ++i) DescribeWidget(o, w->child(i), formName, fw && fw->form);
+    Peers peers;
+    if (fw && fw->form) CollectPeers(*fw->form, peers);
+    for (int i = 0; i < w->children(); ++i) DescribeWidget(o, w->child(i), formName, peers);
   }
   o << "END\n";
   return o.str();
