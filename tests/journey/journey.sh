@@ -171,7 +171,10 @@ form_shown() { probe && [ -n "$(window_of "$1")" ]; }
 form_gone() { probe && [ -z "$(window_of "$1")" ]; }
 # The text a control shows (its caption, or the text of a box, or a list's items with |).
 text_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { print $11; exit }' <<<"$PROBE_TEXT"; }
-value_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { print $10; exit }' <<<"$PROBE_TEXT"; }
+# The value of a control: a check box's or option's state, a list's chosen row (-1 none).
+value_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { split($10, v, "@"); print v[1]; exit }' <<<"$PROBE_TEXT"; }
+# The first row a list shows (scrolled to), counted from 1.
+top_line_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { n = split($10, v, "@top="); print (n > 1 ? v[2] : ""); exit }' <<<"$PROBE_TEXT"; }
 flags_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { print $9; exit }' <<<"$PROBE_TEXT"; }
 # "x y w h" of a control on the screen.
 rect_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { print $5, $6, $7, $8; exit }' <<<"$PROBE_TEXT"; }

@@ -10,6 +10,7 @@ source "$(dirname "$0")/journey.sh"
 journey_begin "$@"
 
 splash_shown() { xwininfo -root -tree 2>/dev/null | grep -q " 301x304+"; }
+splash_gone() { ! splash_shown; }
 main_shown() { window_shown "$MAIN_CAPTION"; }
 
 # ---- first start ----
@@ -25,7 +26,7 @@ first_start() {
   probe
   read -r _ _ w h _ <<<"$(window_of Form1)"
   [ "$w" = 639 ] && [ "$h" = 426 ] || { echo "  main window ${w}x$h"; return 1; }
-  ! splash_shown
+  wait_for 3 splash_gone
 }
 step "the splash shows, then the main window, 639 x 426" first_start
 shot first-start
@@ -120,7 +121,9 @@ step "options changed with OK are there when the dialog opens again" options_cha
 restart_with_set() {
   app_restart || return 1
   probe
-  [ "$(text_of Form1 'Panel1(1)')" = Tech ] && [[ "$(text_of Form1 'lbl(0)')" == IBM* ]]
+  [ "$(text_of Form1 'Panel1(1)')" = Tech ] || return 1
+  click_control Form1 "Panel1(1)"; sleep 0.5; probe   # the set's tab draws its rows
+  [[ "$(text_of Form1 'lbl(0)')" == IBM* ]]
 }
 step "started again, the program shows the set Tech" restart_with_set
 
@@ -173,7 +176,7 @@ details_view() {
   drawn_on Form1 "img(0)" | grep -q "Price: " || return 1
   drawn_on Form1 "img(0)" | grep -q "Volume: " || return 1
   # IBM at 100..150 and MSFT at 5..500: at the sample site's prices IBM is below its low.
-  pictures_on Form1 "img(0)" | grep -qi "dn" || { echo "  no alert on IBM: $(pictures_on Form1 'img(0)')"; return 1; }
+  pictures_on Form1 "img(0)" | grep -q "Low.kep" || { echo "  no alert on IBM: $(pictures_on Form1 'img(0)')"; return 1; }
   [ -z "$(probe_line C Form1 'Line1(0)')" ]
 }
 step "Show > Current Prices draws prices, changes, volumes and the low alert" details_view
@@ -182,7 +185,9 @@ shot details-view
 ticker() {
   click_control Form1 "img(0)" || return 1
   sleep 0.5; probe
-  [[ "$(text_of Form1 NewsTicker1)" == *Latest*;*;* ]] || { echo "  ticker: $(text_of Form1 NewsTicker1 | cut -c1-80)"; return 1; }
+  local items='*Latest*;*;*'   # the item naming the stock, then its news
+  # shellcheck disable=SC2053
+  [[ "$(text_of Form1 NewsTicker1)" == $items ]] || { echo "  ticker: $(text_of Form1 NewsTicker1 | cut -c1-80)"; return 1; }
   local before; before=$(opened_count)
   read -r x y w h <<<"$(rect_of Form1 NewsTicker1)"
   for _ in $(seq 1 20); do
@@ -336,7 +341,9 @@ wait "$J_APP" 2>/dev/null; J_APP=""
 restart() {
   app_start || return 1
   probe
-  [ "$(text_of Form1 'Panel1(1)')" = Tech ] && [[ "$(text_of Form1 'lbl(0)')" == IBM* ]] &&
+  [ "$(text_of Form1 'Panel1(1)')" = Tech ] || return 1
+  click_control Form1 "Panel1(1)"; sleep 0.5; probe
+  [[ "$(text_of Form1 'lbl(0)')" == IBM* ]] &&
     pictures_on Form1 "img(0)" | grep -q .
 }
 step "a restart shows the sets, the view and the rows the last run stored" restart

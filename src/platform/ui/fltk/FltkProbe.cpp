@@ -131,6 +131,11 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
   if (auto* hv = dynamic_cast<Fl_Help_View*>(w)) extra = "@top=" + S(hv->topline());  // the help shown
   if (auto* area = dynamic_cast<TextAreaWidget*>(w)) extra = "@top=" + S(area->topLine());
   Line(o, {"C", formName, name, kind, S(X), S(Y), S(w->w()), S(w->h()), flags, extra, Clean(TextOf(w, c))});
+  // A picture box's or an image's own picture, then what was drawn on the box.
+  if (auto* im = dynamic_cast<Image*>(c); im && !im->PictureProp->empty())
+    Line(o, {"P", formName, name, "0", "0", S(w->w()), Clean(im->PictureProp->path)});
+  if (auto* p = dynamic_cast<PictureBox*>(c); p && !p->PictureProp->empty())
+    Line(o, {"P", formName, name, "0", "0", S(w->w()), Clean(p->PictureProp->path)});
   if (auto* p = dynamic_cast<PictureBox*>(c))
     for (const DrawItem& d : p->displayList())
       if (d.type == DrawItem::Type::Text)
