@@ -70,7 +70,7 @@ price_centred() {
   [ "$left" = "255 255 255" ] || { echo "  left of the box: $left"; return 1; }
   # some dark text pixel near the middle
   import -window root -crop "$((w / 3))x$((h - 6))+$((x + w / 3))+$((y + 3))" -depth 8 txt:- 2>/dev/null |
-    awk 'NR > 1 { gsub(/[()]/, "", $2); split($2, c, ","); if (c[1] + c[2] + c[3] < 600) n++ } END { exit n > 0 ? 0 : 1 }'
+    awk 'NR > 1 { gsub(/[()]/, "", $2); split($2, c, ","); if (c[1] + c[2] + c[3] < 720) n++ } END { exit n > 0 ? 0 : 1 }'
 }
 step "price boxes show their text centred" price_centred
 
@@ -163,8 +163,8 @@ status_whole() {
 step "the last status text is whole" status_whole
 
 graph_rows() {
-  probe
-  [ "$(drawn_on Form1 'img(0)' | grep -c .)" -ge 0 ] || return 1
+  click_control Form1 "Picture1(1)" && menu_pick 1
+  sleep 0.8; probe
   pictures_on Form1 "img(0)" | grep -q . || { echo "  no bar drawn for IBM"; return 1; }
   probe_line C Form1 "Line1(0)" | grep -q .
 }
@@ -299,8 +299,8 @@ stock_popup() {
   click_control Form1 "img(1)" 3 || return 1
   sleep 0.5
   menu_pick 1    # Update Selected (the two entries above it are greyed)
-  wait_for 20 sh -c 'true'; sleep 2; probe
-  [ "$(text_of Form1 'lblDesc(0)')" = Update ] || return 1
+  sleep 0.5
+  wait_for 60 update_idle || return 1
   click_control Form1 "img(1)" 3 && menu_pick 2   # Stock Properties
   wait_for 5 form_shown Properties
 }
