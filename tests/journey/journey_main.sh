@@ -9,7 +9,8 @@ J_SITE_ARGS="--fault stall:0.1"
 source "$(dirname "$0")/journey.sh"
 journey_begin "$@"
 
-splash_shown() { xwininfo -root -tree 2>/dev/null | grep -q " 301x304+"; }
+# The splash: the program's window without a caption, 4515 x 4560 twips.
+splash_shown() { xwininfo -root -tree 2>/dev/null | grep -F '("pellandor" "Pellandor")' | grep -q "(has no name).* 301x304+"; }
 splash_gone() { ! splash_shown; }
 main_shown() { window_shown "$MAIN_CAPTION"; }
 
