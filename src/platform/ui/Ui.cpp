@@ -491,9 +491,14 @@ void Form::PopupMenu(Menu& m, int x, int y) {
 void Form::setActiveControl(Control* c) {
   if (focus_ == c) return;
   Control* old = focus_;
+  // A control whose GotFocus has not come yet (a LostFocus handler gives the focus back
+  // before it arrived) never had the focus, so it does not lose it either.
+  bool oldArrived = old && old != arriving_;
   focus_ = c;
-  if (old) Raise(old->LostFocus);
+  arriving_ = c;
+  if (oldArrived) Raise(old->LostFocus);
   if (focus_ != c) return;  // a LostFocus handler moved the focus on
+  arriving_ = nullptr;
   CurrentBackend().focusChanged(*this, c);
   if (c) Raise(c->GotFocus);
 }

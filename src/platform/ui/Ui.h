@@ -501,6 +501,7 @@ class Form : public Container {
   int windowState_ = Normal;
   Form* owner_ = nullptr;
   Control* focus_ = nullptr;
+  Control* arriving_ = nullptr;  // has the focus, its GotFocus not raised yet
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<std::unique_ptr<Menu>> ownedMenus_;
   std::vector<Menu*> menus_;

@@ -526,4 +526,28 @@ TEST_F(UiModel, MovingTheFocusRaisesLostFocusThenGotFocus) {
   EXPECT_EQ(form.activeControl(), nullptr);
 }
 
+// A LostFocus that gives the focus back (a check that refuses what was typed) keeps it where
+// it was: the control the focus was on its way to neither gets nor loses it.
+TEST_F(UiModel, ALostFocusThatTakesTheFocusBackLeavesTheNextControlAlone) {
+  auto& a = form.make<TextBox>(nullptr, "a");
+  auto& b = form.make<TextBox>(nullptr, "b");
+  a.SetFocus();
+  a.GotFocus = note("a got");
+  a.LostFocus = [&] {
+    log.push_back("a lost");
+    a.SetFocus();
+  };
+  b.GotFocus = note("b got");
+  b.LostFocus = note("b lost");
+
+  b.SetFocus();
+  EXPECT_EQ(log, (std::vector<std::string>{"a lost", "a got"}));
+  EXPECT_EQ(form.activeControl(), &a);
+
+  log.clear();
+  a.LostFocus = note("a lost");
+  b.SetFocus();  // the next move goes through as usual
+  EXPECT_EQ(log, (std::vector<std::string>{"a lost", "b got"}));
+}
+
 }  // namespace
