@@ -164,9 +164,9 @@ probe_line() { awk -F'\t' -v k="$1" -v f="$2" -v c="${3:-}" '$1 == k && $2 == f 
 window_of() { awk -F'\t' -v f="$1" '$1 == "W" && $2 == f { print $3, $4, $5, $6, $7, $8; exit }' <<<"$PROBE_TEXT"; }
 window_caption_of() { awk -F'\t' -v f="$1" '$1 == "W" && $2 == f { print $8; exit }' <<<"$PROBE_TEXT"; }
 # Is a window with this caption shown (probe's or the X server's word)?
-# (grep reads to the end: with -q it would stop early, and under pipefail the writer's broken
-# pipe would count as a failure.)
-window_shown() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" >/dev/null; }
+# (the window list is read whole first: with pipefail, grep -q ending a pipe early fails it)
+windows_listed() { xwininfo -root -tree 2>/dev/null; }
+window_shown() { local all; all=$(windows_listed); grep -qF "\"$1\"" <<<"$all"; }
 form_shown() { probe && [ -n "$(window_of "$1")" ]; }
 form_gone() { probe && [ -z "$(window_of "$1")" ]; }
 # The text a control shows (its caption, or the text of a box, or a list's items with |).

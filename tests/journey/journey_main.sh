@@ -10,7 +10,7 @@ source "$(dirname "$0")/journey.sh"
 journey_begin "$@"
 
 # The splash: the program's window without a caption, 4515 x 4560 twips.
-splash_shown() { xwininfo -root -tree 2>/dev/null | grep -F '("pellandor" "Pellandor")' | grep -q "(has no name).* 301x304+"; }
+splash_shown() { local all; all=$(windows_listed); grep -F '("pellandor" "Pellandor")' <<<"$all" | grep "(has no name).* 301x304+" >/dev/null; }
 splash_gone() { ! splash_shown; }
 main_shown() { window_shown "$MAIN_CAPTION"; }
 
@@ -245,9 +245,10 @@ step "Start > Sets chooses each of the five sets" sets_entries
 step "Start > Setting > Stock Symbols opens the sets editor" menu_entry form Form2 cmd_cancel 3 1
 step "Start > Setting > Option opens the options dialog" menu_entry form Options cmd_cancel 3 2
 
+help_listed() { local all; all=$(windows_listed); grep -qi '"[^"]*help[^"]*"' <<<"$all"; }
 help_contents() {
   start_menu 4 1
-  wait_for 5 sh -c 'xwininfo -root -tree | grep -qi "\"[^\"]*help[^\"]*\""'
+  wait_for 5 help_listed
 }
 step "Start > Help > Pellandor Help opens the help" help_contents
 xdotool search --name "[Hh]elp" 2>/dev/null | head -n1 | while read -r w; do xdotool windowactivate --sync "$w" key alt+F4; done; sleep 0.3
