@@ -85,22 +85,41 @@ done <<'EOF'
 EOF
 shot stock-data
 
+# report NAME: Reports > HTML for the view shown; the page is written, handed to the browser,
+# holds the view's table and no script, and (where Chromium is installed) renders.
 report() {
   local before; before=$(opened_count)
   click_control Sheets "Panel1(6)" && menu_pick 1
   wait_for 10 sh -c "[ \$(wc -l <'$OPENED') -gt $before ]" || return 1
   local f; f=$(tail -n1 "$OPENED"); f=${f#file://}
   [ -f "$f" ] || { echo "  no file: $f"; return 1; }
-  grep -qi "<table" "$f" || return 1
+  grep -qi "<table" "$f" || { echo "  no table in $f"; return 1; }
   ! grep -qi "<script" "$f" || { echo "  a script in the report"; return 1; }
-  cp "$f" "$J_SHOTS/report.html"
+  cp "$f" "$J_SHOTS/report-$1.html"
   if command -v chromium >/dev/null; then
+    rm -f "$J_SHOTS/report-$1.png"
     timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-javascript \
-      --screenshot="$J_SHOTS/report.png" --window-size=1000,800 "file://$f" >/dev/null 2>&1
-    [ -s "$J_SHOTS/report.png" ] || { echo "  chromium did not render it"; return 1; }
+      --user-data-dir="$J_TMP/chromium" --screenshot="$J_SHOTS/report-$1.png" --window-size=1000,800 \
+      "file://$f" >/dev/null 2>&1
+    [ -s "$J_SHOTS/report-$1.png" ] || { echo "  chromium did not render it"; return 1; }
   fi
 }
-step "Reports > HTML writes the view's report and hands it to the browser" report
+
+# One report of each kind: the view is chosen, then its report written.
+report_of() { choose_view "$1" "$2" "$3" 1 && report "$4"; }
+while IFS='|' read -r label entry caption name; do
+  step "Reports > HTML of the $name view is written and opened" report_of "$label" "$entry" "$caption" "$name"
+done <<'EOF'
+3|2|Put|options
+2|1|Balance Sheet|statement
+2|6|Insider|insiders
+2|7|Quarterly|quarterly
+1|1|^Top 25 Earnings Surprises|surprises
+1|2|^Current Prices$|prices
+1|3|^Percentage Winners|winners
+1|5|^Largest % Gain In Price|bigmovers
+1|12|Upgrades|upgrades
+EOF
 
 # ---- sorting, dragging, resizing, closing and opening again ----
 
