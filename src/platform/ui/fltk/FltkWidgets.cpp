@@ -141,7 +141,12 @@ int NoBase(int) { return 0; }
 
 }  // namespace
 
-Control* ControlOf(const Fl_Widget* w) { return w ? static_cast<Control*>(w->user_data()) : nullptr; }
+Control* ControlOf(const Fl_Widget* w) {
+  if (!w) return nullptr;
+  // A text area's own scroll bars keep the text area in their user data.
+  if (w->parent() && dynamic_cast<const TextAreaWidget*>(w->parent())) return nullptr;
+  return static_cast<Control*>(w->user_data());
+}
 
 void Bind(Fl_Widget& w, Control* c) {
   w.user_data(c);
@@ -743,7 +748,9 @@ void TickerWidget::draw() {
 int AlignedInput::shift() {
   if (alignment == 0 || input_type() == FL_MULTILINE_INPUT) return 0;
   fl_font(textfont(), textsize());
-  int room = w() - Fl::box_dw(box()) - 6 - int(fl_width(value(), size()) + 0.5);
+  // FLTK starts the text a pixel into the field; on the right the cursor needs its room.
+  int room = w() - Fl::box_dw(box()) - 2 - int(fl_width(value(), size()) + 0.5);
+  if (alignment == 1) room -= 2;
   if (room <= 0) return 0;  // a text wider than the box scrolls as in any box
   return alignment == 1 ? room : room / 2;
 }
