@@ -14,7 +14,9 @@
 //   - every other failure ends the task: a network failure (no connection, time-out, reset,
 //     cancel), a fetch while no transfer control is bound (after Stop), a page file that
 //     cannot be written (a symbol that cannot be one file-name component makes the file's
-//     path empty, which every write refuses). The symbols after it keep their pages.
+//     path empty, which every write refuses). The symbols after it keep their pages. A
+//     per-stock page goes to disk while the next symbol's page is fetched, so a write that
+//     fails there ends the task at the next symbol, whose page is not written either.
 //   - a market-wide task ends silently on any failure; its former page stays.
 //   - a page under 1000 bytes counts as a failed download but ends nothing: it is not written,
 //     the former page stays, and a per-stock task goes on with the next symbol.
