@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
     for (int kind = ManyTables; kind < kKinds; ++kind)
       benchmark::RegisterBenchmark("BM_Page", BM_Page)
           ->Args({kind, int64_t(mib)})
-          ->Iterations(mib >= 8 ? 3 : 10)
+          ->Iterations(mib >= 8 ? 5 : 10)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
