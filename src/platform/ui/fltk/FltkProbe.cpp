@@ -128,7 +128,13 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
   if (auto* b = dynamic_cast<Fl_Button*>(w)) extra = S(b->value());
   if (auto* lc = dynamic_cast<ListControl*>(c)) extra = S(lc->ListIndex);
   if (auto* hb = dynamic_cast<Fl_Hold_Browser*>(w)) extra += "@top=" + S(hb->topline());
-  if (auto* hv = dynamic_cast<Fl_Help_View*>(w)) extra = "@top=" + S(hv->topline());  // the help shown
+  // The help viewer: the page shown and how far down it stands (a topic's place).
+  if (auto* hv = dynamic_cast<Fl_Help_View*>(w)) {
+    extra = "@top=" + S(hv->topline());
+    Line(o, {"C", formName, name, "HelpView", S(X), S(Y), S(w->w()), S(w->h()), flags, extra,
+             Clean(hv->filename() ? hv->filename() : "")});
+    return;
+  }
   if (auto* area = dynamic_cast<TextAreaWidget*>(w)) extra = "@top=" + S(area->topLine());
   Line(o, {"C", formName, name, kind, S(X), S(Y), S(w->w()), S(w->h()), flags, extra, Clean(TextOf(w, c))});
   // A picture box's or an image's own picture, then what was drawn on the box.
