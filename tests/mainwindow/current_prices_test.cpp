@@ -42,6 +42,7 @@ TEST(FractionToDecimal, TurnsPricesWithFractionsIntoDecimalText) {
 }
 
 TEST(NumberPatterns, RoundAHalfAwayFromZeroAndGroupThousands) {
+  ScopedLocale c("C.UTF-8");  // the signs these texts are written with
   const struct {
     double value;
     std::string_view pattern;
@@ -61,6 +62,7 @@ TEST(NumberPatterns, RoundAHalfAwayFromZeroAndGroupThousands) {
 }
 
 TEST(NumberPatterns, TextsThatAreNoNumbersStayAsTheyAre) {
+  ScopedLocale c("C.UTF-8");  // the signs these texts are written with
   const struct {
     const char* text;
     std::optional<double> read;
