@@ -257,9 +257,12 @@ Attempt failed(sqlite3* db, Outcome outcome, int rc) {
 }
 
 // How a file is opened. A folder that cannot be written, or a full disk, leaves no room for
-// the files SQLite keeps beside the store, and reading it in the usual way needs them: it is
-// then read as it stands on its own (Unchanging), which is right while nothing else writes
-// it and nothing is left in its write-ahead log.
+// the shared-memory file SQLite keeps beside the store, and reading it in the usual way
+// needs one. It is then only read, and alone (Read: holding the file to itself, SQLite keeps
+// that index in memory and reads what a run that ended early left in the write-ahead log;
+// nothing is written, not even a checkpoint when it closes), or, when even that cannot be,
+// as it stands on its own (Unchanging), which is right while nothing else writes it and its
+// write-ahead log holds nothing.
 enum class Access { Write, Read, Unchanging };
 
 // `file` as an SQLite URI that opens it as a file nobody changes.
@@ -282,13 +285,18 @@ std::string unchangingUri(const std::string& file) {
 // checks an existing one, without changing anything in a file that turns out not to be one.
 Attempt tryOpen(const std::string& file, Access access = Access::Write) {
   sqlite3* db = nullptr;
-  int flags = access == Access::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  // Holding the file alone takes a lock that a descriptor open for reading only cannot take.
+  int flags = access == Access::Write  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+              : access == Access::Read ? SQLITE_OPEN_READWRITE
+                                       : SQLITE_OPEN_READONLY;
   if (access == Access::Unchanging) flags |= SQLITE_OPEN_URI;
   int rc = sqlite3_open_v2(access == Access::Unchanging ? unchangingUri(file).c_str() : fileNameForSqlite(file).c_str(),
                            &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) return failed(db, isDamage(rc) ? Outcome::Damaged : Outcome::Unusable, rc);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyMilliseconds);
+  if (access == Access::Read && !exec(db, "PRAGMA locking_mode = EXCLUSIVE"))
+    return failed(db, Outcome::Unusable, sqlite3_errcode(db));
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -327,7 +335,7 @@ Attempt tryOpen(const std::string& file, Access access = Access::Write) {
     }
   }
 
-  bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+  bool readOnly = access != Access::Write || sqlite3_db_readonly(db, "main") == 1;
   if (!readOnly) {
     auto mode = queryText(db, "PRAGMA journal_mode = WAL", &rc);
     if (!mode) return failed(db, isDamage(rc) ? Outcome::Damaged : Outcome::Unusable, rc);
@@ -344,7 +352,7 @@ Attempt tryOpen(const std::string& file, Access access = Access::Write) {
     return a;
   }
 
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  if (access == Access::Write) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   Attempt a;
   a.outcome = Outcome::Ready;
   a.db = db;

@@ -1,0 +1,68 @@
+#!/bin/bash
+# Journey: a start on a full disk. The settings kept so far are used, the user is told that
+# changes will not be kept, and a change made in that session is indeed gone afterwards.
+J_NAME=settings_full_disk
+source "$(dirname "$0")/journey.sh"
+journey_begin "$@"
+
+# Start > Shut Down Pellandor, and the program's end.
+quit_program() {
+  click_control Form1 "Panel1(0)" && menu_pick 5
+  for _ in $(seq 1 50); do app_running || break; sleep 0.1; done
+  app_running && return 1
+  wait "$J_APP" 2>/dev/null
+  J_APP=""
+}
+
+# The program answers the probe's signal (before that, the signal would end it).
+probe_ready() {
+  local caught; caught=$(awk '$1 == "SigCgt:" { print $2 }' "/proc/$J_APP/status" 2>/dev/null)
+  [ -n "$caught" ] && (((16#$caught >> 9) & 1))
+}
+# A standard box with this caption is shown (the probe's word).
+box_shown() { probe && [ "$(window_caption_of -)" = "$1" ]; }
+
+# Renames set 1 in the sets editor (a double click on its status-bar tab opens it).
+rename_set_one() {
+  dblclick_control Form1 "Panel1(1)" || return 1
+  wait_for 5 form_shown Form2 || return 1
+  dblclick_control Form2 lstSet 30 8 || return 1
+  wait_for 5 box_shown "New Set Name" || return 1
+  sleep 0.6  # until the box has the focus
+  keys ctrl+a && type_text "$1" && keys Return
+  sleep 0.6
+  click_control Form2 cmd_OK
+  wait_for 5 form_gone Form2
+}
+set_one_named() { probe && [ "$(text_of Form1 'Panel1(1)')" = "$1" ]; }
+
+# The program on a disk where no file can grow beyond 28 KiB: the settings file is there,
+# but the files the store keeps beside it cannot be made. A write beyond the limit fails as
+# on a full disk (the signal the limit also sends is ignored, as a full disk sends none).
+start_on_full_disk() {
+  (trap '' XFSZ && ulimit -f 28 && exec "$J_PROG") >>"$J_TMP/app.log" 2>&1 &
+  J_APP=$!
+  wait_for 30 probe_ready && wait_for 30 box_shown "Pellandor Settings" && sleep 0.6
+}
+told_changes_are_lost() { probe && grep -qF "changes made in this session will be lost" <<<"$PROBE_TEXT"; }
+close_the_notice() {
+  keys Return
+  wait_for 30 window_shown "$MAIN_CAPTION"
+}
+no_notice() { probe && [ -z "$(window_of -)" ]; }
+
+app_start
+step "the first set is renamed \"Tech\" in the sets editor" rename_set_one Tech
+step "its status-bar tab reads \"Tech\"" set_one_named Tech
+step "the program shuts down from its Start menu" quit_program
+step "started on a full disk, it shows a notice about its settings" start_on_full_disk
+step "the notice says that changes will be lost" told_changes_are_lost
+step "after the notice the main window opens" close_the_notice
+step "the set keeps its stored name \"Tech\"" set_one_named Tech
+step "a rename in this session shows at once" rename_set_one Lost
+step "it is shown as \"Lost\"" set_one_named Lost
+step "the program shuts down" quit_program
+app_start
+step "started again with room, no notice is shown" no_notice
+step "the set is \"Tech\" again: the change was not kept" set_one_named Tech
+journey_end
