@@ -10,8 +10,13 @@ jobs=$(nproc)
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+# The journeys drive real windows with real input and wait on what they see: they run after the
+# other tests, a few at a time, so that a loaded machine does not starve their windows.
+journey_jobs=4
 echo "== tests"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" -LE journey
+echo "== journeys"
+ctest --test-dir build --output-on-failure -j"$journey_jobs" -L journey
 
 # The page reader's fuzz target, where clang is at hand: built, and run briefly over its seeds
 # within a memory limit.
@@ -35,4 +40,6 @@ echo "== tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE journey
+echo "== journeys (AddressSanitizer, UndefinedBehaviorSanitizer)"
+ctest --test-dir build-asan --output-on-failure -j"$journey_jobs" -L journey

@@ -245,12 +245,12 @@ focus_control() { click_control "$@"; }
 # be chosen count (separators and greyed entries are passed over, as the arrows pass them).
 menu_pick() {
   local first=1 n i
-  sleep 0.4
+  wait_for 5 menu_open || sleep 0.4
   for n in "$@"; do
     if [ $first = 1 ]; then
       for ((i = 0; i < n; i++)); do xdotool key Down; sleep 0.05; done
     else
-      xdotool key Right; sleep 0.1
+      xdotool key Right; sleep 0.15
       for ((i = 1; i < n; i++)); do xdotool key Down; sleep 0.05; done
     fi
     first=0
@@ -258,6 +258,8 @@ menu_pick() {
   xdotool key Return
   sleep 0.2
 }
+# A popup menu stands open (FLTK's menu window).
+menu_open() { probe && grep -q $'^W\tmenu\t' <<<"$PROBE_TEXT"; }
 
 # ---- waiting and checking ----
 

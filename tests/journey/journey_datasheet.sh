@@ -32,12 +32,12 @@ grid_filled() {  # at least $1 rows with text below the title row
 choose_view() {  # $1 label index, $2 entry, then: the caption wanted (a pattern), rows wanted
   click_control Sheets "Panel1($1)" || return 1
   menu_pick "$2"
-  sleep 0.8
-  probe
-  local cap; cap=$(window_caption_of Sheets)
-  [[ "$cap" =~ $3 ]] || { echo "  caption: $cap"; return 1; }
+  wait_for 8 view_shows "$3" "$4" && return 0
+  echo "  caption: $(window_caption_of Sheets)"
   grid_filled "$4"
+  return 1
 }
+view_shows() { probe && [[ "$(window_caption_of Sheets)" =~ $1 ]] && grid_filled "$2" >/dev/null; }
 
 # Consultation: every entry that can be chosen (the last two are greyed).
 while IFS='|' read -r entry caption rows; do
