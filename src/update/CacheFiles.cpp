@@ -100,7 +100,11 @@ PageWriter& PageWriter::Shared() {
 bool PageWriter::Queue(std::string file, std::vector<uint8_t> bytes) {
   if (file.empty()) return false;
   {
-    std::lock_guard lock(state_->mutex);
+    // One page at a time: the page before is on disk (or failed) before this one is taken, so
+    // a failed write ends a task after at most the one page fetched meanwhile, and pages never
+    // pile up in memory.
+    std::unique_lock lock(state_->mutex);
+    state_->done.wait(lock, [&] { return state_->pages.empty() && !state_->writing; });
     state_->pages.emplace_back(std::move(file), std::move(bytes));
   }
   state_->wake.notify_one();
