@@ -43,7 +43,11 @@ close_help() {
   [ -n "$id" ] && xdotool windowactivate --sync "$id" key alt+F4
   sleep 0.4
 }
-text_top() { value_of "$1" "$2" | sed -n 's/.*@top=\([0-9]*\).*/\1/p'; }
+# The first line a multi-line box shows (the probe's "@top=" of its value field).
+text_top() {
+  awk -F'\t' -v f="$1" -v c="$2" '$1 == "C" && $2 == f && $3 == c { print $10; exit }' <<<"$PROBE_TEXT" |
+    sed -n 's/.*@top=\([0-9]*\).*/\1/p'
+}
 
 # ---- the sets editor ----
 
@@ -99,7 +103,9 @@ start_help() {
 contents_help() { start_help 1; help_shown_at TOP0 && [ "$TOP0" -lt "$TOP36" ]; }
 step "Start, Help, Pellandor Help opens the help at its contents" contents_help
 close_help
-analysts_open() { start_help 2; wait_for 5 form_shown Form3 && sleep 0.3 && probe && [ "$(text_top Form3 Text1)" = 1 ]; }
+analysts_open() { start_help 2; wait_for 5 form_shown Form3 && wait_for 5 eval 'probe && [ "$(text_top Form3 Text1)" = 1 ]'; }
+# The first line shown is below the first (the list was scrolled).
+scrolled() { probe || return 1; local t; t=$(text_top Form3 Text1); [ "${t:-1}" -gt 1 ] && echo "  (first line shown: $t)"; }
 step "Start, Help, Analysts List opens the list at its first line" analysts_open
 first_line_whole() {
   # The first name's ink starts below the box's top edge: no line is cut.
@@ -113,19 +119,20 @@ step "its first line is whole" first_line_whole
 wheel_scrolls() {
   local r; r=$(rect_of Form3 Text1); read -r x y w h <<<"$r"
   xdotool mousemove --sync $((x + w / 3)) $((y + h / 2)) click 5 click 5 click 5
-  sleep 0.3; probe; local t; t=$(text_top Form3 Text1); echo "  (first line shown: $t)"; [ "${t:-1}" -gt 1 ]
+  wait_for 5 scrolled
 }
 step "the wheel scrolls the analyst list" wheel_scrolls
 bar_scrolls() {
   local r; r=$(rect_of Form3 Text1); read -r x y w h <<<"$r"
   xdotool mousemove --sync $((x + w / 3)) $((y + h / 2)) click 4 click 4 click 4 click 4 click 4 click 4
-  sleep 0.2; probe; [ "$(text_top Form3 Text1)" = 1 ] || return 1
+  wait_for 5 eval 'probe && [ "$(text_top Form3 Text1)" = 1 ]' || return 1
   # The bar's lower arrow, at the box's right edge.
   xdotool mousemove --sync $((x + w - 9)) $((y + h - 9)) click 1 click 1 click 1
-  sleep 0.3; probe; local t; t=$(text_top Form3 Text1); echo "  (first line shown: $t)"; [ "${t:-1}" -gt 1 ]
+  wait_for 5 scrolled
 }
 step "its scroll bar scrolls it" bar_scrolls
-step "Alt+F4 closes the analyst list" eval 'close_with_wm; wait_for 5 form_gone Form3'
+close_analysts() { click_control Form3 Label1; sleep 0.4; close_with_wm; wait_for 5 form_gone Form3; }
+step "Alt+F4 closes the analyst list" close_analysts
 
 # ---- the properties dialog ----
 
@@ -177,5 +184,31 @@ close_sheet() { click_control Sheets "Panel1(0)"; menu_pick 1; wait_for 5 form_g
 step "Start, Close DataSheet closes it" close_sheet
 step "the data sheet opens again" open_sheet
 step "the next double click sorts descending: the sort was kept" descending
+step "the data sheet closes again" close_sheet
+
+# ---- a symbol the symbol box does not know: the ratio links drop its list open ----
+
+restart() { app_stop; app_start && probe; }
+step "the program started again knows the set's three symbols" restart
+new_symbol() {
+  open_sets_editor || return 1
+  click_control Form2 "Datatxt(3)"; type_text ORCL
+  click_control Form2 cmd_OK; wait_for 5 form_gone Form2 || return 1
+  sleep 0.5; probe; click_control Form1 "img(3)" 1 20 10; sleep 0.5
+}
+step "a fourth symbol added and its row clicked" new_symbol
+symbol_list_drops() {
+  open_sheet || return 1
+  probe; click_control Sheets "Panel1(5)"; sleep 0.4
+  probe; click_control Sheets "lbl_QC(0)"
+  wait_for 5 window_shown "No stock symbol selected" || return 1
+  sleep 0.5; keys Return
+  # The symbol list opens as a menu window of its own under the box.
+  wait_for 5 eval 'probe && [ -n "$(window_of menu)" ]' || return 1
+  echo "  (list at $(window_of menu | cut -d' ' -f1-4))"
+  keys Escape
+}
+step "a ratio link with no symbol chosen tells so and drops the symbol list open" symbol_list_drops
+step "nothing was handed to the browser for it" eval '! grep -q wchart "$OPENED"'
 
 journey_end
