@@ -30,7 +30,7 @@ open_sets_editor() { click_control Form1 "Picture1(6)"; menu_pick 1; wait_for 5 
 open_options() { click_control Form1 "Picture1(6)"; menu_pick 2; wait_for 5 form_shown Options; }
 close_with_wm() { keys alt+F4; sleep 0.6; }
 # The help window and the line it shows first.
-help_top() { awk -F'\t' '$1 == "C" && $4 == "fltk" && $10 ~ /^@top=/ { sub("@top=", "", $10); print $10; exit }' <<<"$PROBE_TEXT"; }
+help_top() { awk -F'\t' '$1 == "C" && $4 == "HelpView" && $10 ~ /^@top=/ { sub("@top=", "", $10); print $10; exit }' <<<"$PROBE_TEXT"; }
 help_shown_at() {  # help_shown_at VAR: the help window is shown; VAR gets its first line
   wait_for 5 window_shown "Pellandor Help" || return 1
   sleep 0.3; probe
