@@ -82,7 +82,22 @@ void Sheets::FG_Click() {
 void Sheets::FG_DblClick() {
   if (!Sorts(SheetName)) return;
   SortDirection = SortDirection == 1 ? 2 : 1;
-  Step([&] { FG.Sort = *SortDirection; });
+  Step([&] {
+    // The hidden spacer row under the titles keeps its place: sorted with the others, a
+    // descending sort would put a stock's row there, out of sight.
+    const ui::Grid& shown = FG;
+    int row = FG.Row, rowSel = FG.RowSel;
+    bool spacer = row == rowSel && FG.Rows > 3 && shown.RowHeight(1) == 0;
+    if (spacer) {
+      FG.Row = 2;
+      FG.RowSel = FG.Rows - 1;
+    }
+    FG.Sort = *SortDirection;
+    if (spacer) {
+      FG.Row = row;
+      FG.RowSel = rowSel;
+    }
+  });
 }
 
 void Sheets::FG_MouseDown(int, int, int x, int y) {

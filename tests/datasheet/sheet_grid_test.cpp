@@ -180,6 +180,7 @@ TEST_F(SheetGrid, StatementCellsClickedTurnRed) {
   EXPECT_NE(fg().shownForeColor(2, 1), Red);
 }
 
+// The hidden spacer row 1 stays where it is: every stock's row stays in sight either way.
 TEST_F(SheetGrid, DoubleClicksSortAscendingThenDescendingInWhateverView) {
   struct Step {
     const char* sheet;
@@ -188,10 +189,10 @@ TEST_F(SheetGrid, DoubleClicksSortAscendingThenDescendingInWhateverView) {
   } steps[] = {
       {"WINLOS", std::nullopt, {"", "b", "a", "c"}},  // no sort, no direction yet
       {"SUP", 1, {"", "a", "b", "c"}},
-      {"SUP", 2, {"c", "b", "a", ""}},
+      {"SUP", 2, {"", "c", "b", "a"}},
       {"IT", 1, {"", "a", "b", "c"}},                 // the direction goes on across views
       {"ABS", 1, {"", "a", "b", "c"}},
-      {"Current", 2, {"c", "b", "a", ""}},
+      {"Current", 2, {"", "c", "b", "a"}},
   };
   fillGrid(s(), 3, {"b\t2\tx", "a\t1\ty", "c\t3\tz"});
   for (const auto& st : steps) {
@@ -200,8 +201,9 @@ TEST_F(SheetGrid, DoubleClicksSortAscendingThenDescendingInWhateverView) {
     EXPECT_EQ(s().SortDirection, st.direction) << st.sheet;
     EXPECT_EQ(column(0), st.col0) << st.sheet;
   }
-  // Whole rows move.
-  EXPECT_EQ(column(2), (std::vector<std::string>{"z", "x", "y", ""}));
+  // Whole rows move; the selection stays where it was.
+  EXPECT_EQ(column(2), (std::vector<std::string>{"", "z", "x", "y"}));
+  EXPECT_EQ(fg().Row, fg().Rows - 1);
   for (const char* none : {"ER", "EG", "EH", "AIS"}) {
     s().SheetName = none;
     fg().DblClickCell(2, 0);

@@ -184,6 +184,7 @@ close_reopen() {
   local first second
   first=$(grid_rows Sheets FG | sed -n 3p | cut -d'|' -f2)
   second=$(grid_rows Sheets FG | sed -n 4p | cut -d'|' -f2)
+  [ -n "$first" ] && [ -n "$second" ] || { echo "  a stock's row out of sight: '$first', '$second'"; return 1; }
   awk -v a="$first" -v b="$second" 'BEGIN { exit (a + 0 >= b + 0) ? 0 : 1 }' ||
     { echo "  not descending after reopening: $first, $second"; return 1; }
 }
