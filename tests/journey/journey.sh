@@ -130,15 +130,16 @@ app_stop() {
   J_APP=""
 }
 
-# Ends the program as a person does (Start > Shut Down Pellandor) and starts it again.
-app_restart() {
+# Ends the program as a person does (Start > Shut Down Pellandor) and waits for its end.
+app_quit() {
   click_control Form1 "Panel1(0)" && menu_pick 5
   for _ in $(seq 1 50); do app_running || break; sleep 0.1; done
   app_running && return 1
   wait "$J_APP" 2>/dev/null
   J_APP=""
-  app_start
 }
+# ... and starts it again.
+app_restart() { app_quit && app_start; }
 
 app_running() { [ -n "$J_APP" ] && kill -0 "$J_APP" 2>/dev/null; }
 

@@ -336,9 +336,7 @@ step "Stop during a slow run: idle within a second, no request after it" slow_st
 
 # ---- restart ----
 
-shut_down() { start_menu 5; for _ in $(seq 1 30); do app_running || return 0; sleep 0.1; done; return 1; }
-step "Start > Shut Down Pellandor ends the program" shut_down
-wait "$J_APP" 2>/dev/null; J_APP=""
+step "Start > Shut Down Pellandor ends the program" app_quit
 
 restart() {
   app_start || return 1

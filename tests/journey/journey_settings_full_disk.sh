@@ -5,14 +5,6 @@ J_NAME=settings_full_disk
 source "$(dirname "$0")/journey.sh"
 journey_begin "$@"
 
-# Start > Shut Down Pellandor, and the program's end.
-quit_program() {
-  click_control Form1 "Panel1(0)" && menu_pick 5
-  for _ in $(seq 1 50); do app_running || break; sleep 0.1; done
-  app_running && return 1
-  wait "$J_APP" 2>/dev/null
-  J_APP=""
-}
 
 # The program answers the probe's signal (before that, the signal would end it).
 probe_ready() {
@@ -54,14 +46,14 @@ no_notice() { probe && [ -z "$(window_of -)" ]; }
 app_start
 step "the first set is renamed \"Tech\" in the sets editor" rename_set_one Tech
 step "its status-bar tab reads \"Tech\"" set_one_named Tech
-step "the program shuts down from its Start menu" quit_program
+step "the program shuts down from its Start menu" app_quit
 step "started on a full disk, it shows a notice about its settings" start_on_full_disk
 step "the notice says that changes will be lost" told_changes_are_lost
 step "after the notice the main window opens" close_the_notice
 step "the set keeps its stored name \"Tech\"" set_one_named Tech
 step "a rename in this session shows at once" rename_set_one Lost
 step "it is shown as \"Lost\"" set_one_named Lost
-step "the program shuts down" quit_program
+step "the program shuts down" app_quit
 app_start
 step "started again with room, no notice is shown" no_notice
 step "the set is \"Tech\" again: the change was not kept" set_one_named Tech

@@ -10,18 +10,8 @@ journey_begin "$@"
 
 SYMBOLS=(AAPL MSFT INTC CSCO ORCL AMZN QCOM AMGN DELL EBAY IBM)
 
-# The "Setting" picture button's menu: 1 "Stock Symbols", 2 "Options"; $2 the form it opens.
-open_setting_entry() {
-  for _ in 1 2 3; do
-    click_control Form1 "Picture1(6)" && menu_pick "$1"
-    wait_for 5 form_shown "$2" && return 0
-    keys Escape
-  done
-  return 1
-}
-
 enter_set() {
-  open_setting_entry 1 Form2 || return 1
+  open_setting 1 Form2 || return 1
   local k
   for k in "${!SYMBOLS[@]}"; do
     click_control Form2 "Datatxt($k)" || return 1
@@ -58,12 +48,12 @@ all_rows_end_inside() {
 }
 
 decimals_on() {
-  open_setting_entry 2 Options || return 1
+  open_setting 2 Options || return 1
   click_control Options "ChkNumeric(0)" && click_control Options cmd_OK && wait_for 5 form_gone Options || return 1
   probe && drawn_on Form1 "img(0)" | grep -q "Volume: " && ! drawn_on Form1 "img(0)" | grep -q "/"
 }
 
-options_open() { open_setting_entry 2 Options; }
+options_open() { open_setting 2 Options; }
 options_cancel() { click_control Options cmd_cancel && wait_for 5 form_gone Options; }
 
 app_start
