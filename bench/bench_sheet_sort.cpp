@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Timing.h"
 #include "datasheet/Sheets.h"
 #include "mainwindow/ProgramFolder.h"
 #include "platform/html/HtmlDatabase.h"
@@ -29,14 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
+using bench::Millis;
 
 constexpr int kOptions = 10000;
 constexpr int kChainTable = 4;

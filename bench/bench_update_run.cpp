@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Timing.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/ProgramFolder.h"
 #include "platform/store/SettingsStore.h"
@@ -57,14 +58,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
+using bench::Millis;
 
 // The processes this benchmark started, ended with it also when it is stopped by a signal.
 constexpr int kMostChildren = 8;

@@ -1,9 +1,9 @@
 #include "update/CacheFiles.h"
 
 #include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -56,26 +56,29 @@ PageWrite WriteCachedPage(const std::string& file, const std::vector<uint8_t>& b
 struct PageWriter::State {
   std::mutex mutex;
   std::condition_variable wake, done;
-  std::deque<std::pair<std::string, std::vector<uint8_t>>> pages;
+  // The page handed over and not yet taken by the writer: one at a time.
+  std::optional<std::pair<std::string, std::vector<uint8_t>>> page;
   bool writing = false, failed = false, stopping = false;
   std::thread thread;
+
+  bool idle() const { return !page && !writing; }
 
   void work() {
     std::unique_lock lock(mutex);
     for (;;) {
-      wake.wait(lock, [&] { return stopping || !pages.empty(); });
-      if (pages.empty()) return;  // stopping, and all written
-      auto page = std::move(pages.front());
-      pages.pop_front();
+      wake.wait(lock, [&] { return stopping || page; });
+      if (!page) return;  // stopping, and all written
+      auto next = std::move(*page);
+      page.reset();
       if (!failed) {  // after a failed write, none of the later pages
         writing = true;
         lock.unlock();
-        bool ok = WriteCachedPage(page.first, page.second) != PageWrite::WriteFailed;
+        bool ok = WriteCachedPage(next.first, next.second) != PageWrite::WriteFailed;
         lock.lock();
         writing = false;
         if (!ok) failed = true;
       }
-      if (pages.empty()) done.notify_all();
+      done.notify_all();
     }
   }
 };
@@ -104,8 +107,8 @@ bool PageWriter::Queue(std::string file, std::vector<uint8_t> bytes) {
     // a failed write ends a task after at most the one page fetched meanwhile, and pages never
     // pile up in memory.
     std::unique_lock lock(state_->mutex);
-    state_->done.wait(lock, [&] { return state_->pages.empty() && !state_->writing; });
-    state_->pages.emplace_back(std::move(file), std::move(bytes));
+    state_->done.wait(lock, [&] { return state_->idle(); });
+    state_->page.emplace(std::move(file), std::move(bytes));
   }
   state_->wake.notify_one();
   return true;
@@ -118,7 +121,7 @@ bool PageWriter::Failed() {
 
 bool PageWriter::Finish() {
   std::unique_lock lock(state_->mutex);
-  state_->done.wait(lock, [&] { return state_->pages.empty() && !state_->writing; });
+  state_->done.wait(lock, [&] { return state_->idle(); });
   bool ok = !state_->failed;
   state_->failed = false;
   return ok;

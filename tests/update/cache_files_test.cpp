@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <iterator>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/sys/Files.h"
+#include "FileSizeLimit.h"
 #include "update/CacheFiles.h"
 
 namespace fs = std::filesystem;
@@ -92,17 +91,12 @@ TEST_F(CacheFiles, AShorterPageLeavesNothingOfTheFormerOne) {
 TEST_F(CacheFiles, AFailedWriteKeepsYesterdaysPage) {
   std::string f = cache::DataSheetFile(path, "OpIBM");
   ASSERT_EQ(cache::WriteCachedPage(f, std::vector<uint8_t>(3000, 'a')), cache::PageWrite::Kept);
-  // A full disk, as far as this process goes: no file may grow past 1500 bytes. Unlike a
-  // folder without write permission, this holds for root too.
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit small = before;
-  small.rlim_cur = 1500;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto r = cache::WriteCachedPage(f, std::vector<uint8_t>(2000, 'b'));
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  cache::PageWrite r;
+  {
+    FileSizeLimit full(1500);  // no file may grow past 1500 bytes
+    ASSERT_TRUE(full.set());
+    r = cache::WriteCachedPage(f, std::vector<uint8_t>(2000, 'b'));
+  }
   EXPECT_EQ(r, cache::PageWrite::WriteFailed);
   EXPECT_EQ(read(f), std::string(3000, 'a'));
   EXPECT_EQ(std::distance(fs::directory_iterator(path + "/Cache/DataSheet"), fs::directory_iterator()), 1);

@@ -3,14 +3,13 @@
 // what a short page, an HTTP error, a broken transfer, an unfit symbol and Stop do.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
 
+#include "FileSizeLimit.h"
 #include "LoopbackServer.h"
 #include "ProgramFixture.h"
 #include "SampleSiteProcess.h"
@@ -334,17 +333,11 @@ TEST_F(PageTasks, APageThatCannotBeWrittenEndsTheTaskAndTheLaterSymbolsKeepTheir
   AllSymbols = symbols;
   const TaskCase& t = TaskNumber(8);
   for (const auto& S : symbols) put(FileOf(t, S), Yesterday);
-  // A full disk, as far as this process goes: no file may grow past 1300 bytes (the pages
-  // are 1500).
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit small = before;
-  small.rlim_cur = 1300;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  run({8});
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  {
+    FileSizeLimit full(1300);  // no file may grow past 1300 bytes (the pages are 1500)
+    ASSERT_TRUE(full.set());
+    run({8});
+  }
   for (const auto& S : symbols) EXPECT_EQ(page(FileOf(t, S)), Yesterday) << S;
   // The task ended after the first page, or the one fetched meanwhile.
   EXPECT_LE(recorder.targets().size(), 2u);

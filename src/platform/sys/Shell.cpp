@@ -3,12 +3,10 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 extern char** environ;
@@ -90,12 +88,8 @@ namespace {
 
 // Programs started get the standard descriptors only: input from /dev/null, the program's
 // own output and error; no file, socket or pipe of the program's (a transfer's connection,
-// the settings store) is handed on, whether opened close-on-exec or not.
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-#define PELLANDOR_SPAWN_CLOSEFROM 1
-#endif
-
-#ifdef PELLANDOR_SPAWN_CLOSEFROM
+// the settings store) is handed on, whether opened close-on-exec or not. (The C library of
+// every Debian release the program is built on, glibc 2.34 or later, closes them for us.)
 pid_t start(const std::string& exe, char* const argv[]) {
   pid_t pid = -1;
   posix_spawn_file_actions_t fa;
@@ -106,42 +100,6 @@ pid_t start(const std::string& exe, char* const argv[]) {
   posix_spawn_file_actions_destroy(&fa);
   return rc == 0 ? pid : -1;
 }
-#else
-// Without a C library that closes them for posix_spawn: a child of its own closes every
-// descriptor above 2 (only calls safe after fork) and starts the program; a failed start is
-// told back through a pipe that the start itself closes.
-pid_t start(const std::string& exe, char* const argv[]) {
-  struct rlimit lim;
-  int last = ::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < (1u << 20)
-                 ? int(lim.rlim_cur)
-                 : (1 << 20);
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return -1;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
-    if (in > 0) ::dup2(in, 0);
-    for (int fd = 3; fd < last; ++fd)
-      if (fd != report[1]) ::close(fd);
-    ::execve(exe.c_str(), argv, environ);
-    int e = errno;
-    ssize_t ignored = ::write(report[1], &e, sizeof e);
-    (void)ignored;
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  int e = 0;
-  ssize_t n;
-  do n = pid > 0 ? ::read(report[0], &e, sizeof e) : 0;
-  while (n < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (pid > 0 && n == ssize_t(sizeof e)) {
-    ::waitpid(pid, nullptr, 0);
-    return -1;
-  }
-  return pid;
-}
-#endif
 
 }  // namespace
 
