@@ -186,7 +186,6 @@ drawn_on() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "D" && $2 == f && $3 == c { p
 pictures_on() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "P" && $2 == f && $3 == c { print $7 }' <<<"$PROBE_TEXT"; }
 # The cells of a grid, one row a line, cells between |.
 grid_rows() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "R" && $2 == f && $3 == c { print $5 }' <<<"$PROBE_TEXT"; }
-grid_size() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "G" && $2 == f && $3 == c { print $5, $6; exit }' <<<"$PROBE_TEXT"; }
 # A tray icon: "x y w h flags tooltip" (flags "d" while a tray host holds it).
 tray_of() { awk -F'\t' -v f="$1" -v c="$2" '$1 == "T" && $2 == f && $3 == c { print $4, $5, $6, $7, $8, $9; exit }' <<<"$PROBE_TEXT"; }
 # grid_cell_at FORM GRID ROW COL: the screen point in the middle of a cell ("x y"), counting the
@@ -238,8 +237,6 @@ dblclick_control() {
 click_at() { pointer_to "$1" "$2" && xdotool click "${3:-1}"; }
 keys() { xdotool key --delay 40 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
-# Moves the focus to a control as a person does: a click on it.
-focus_control() { click_control "$@"; }
 
 # Chooses an entry of the popup menu that a click has just opened, with the keys as a person
 # would: menu_pick 4 2 is the 4th entry, then the 2nd of its submenu. Only entries that can
@@ -346,7 +343,6 @@ enter_symbols() {
 # Starts an update run from the Update button and waits until it has ended.
 run_update() {
   click_control Form1 "Picture1(0)" || return 1
-  wait_for 10 sh -c 'true'
   sleep 0.5
   wait_for "${1:-60}" update_idle
 }

@@ -49,7 +49,7 @@ step "typed symbols turn upper case as the focus leaves them; Tab goes row by ro
 
 number_message() {
   type_text abc; keys Tab
-  wait_for 5 sh -c 'true' ; sleep 0.5; probe
+  sleep 0.5; probe
   [ "$(window_caption_of -)" = "String is not legal number" ] || return 1
   grep -qF "Type only numbers please." <<<"$PROBE_TEXT" || return 1
   keys Return
@@ -78,7 +78,7 @@ step "price boxes show their text centred" price_centred
 rename_set() {
   probe
   dblclick_control Form2 lstSet 30 8 || return 1
-  wait_for 5 sh -c 'true'; sleep 0.6; probe
+  sleep 0.6; probe
   [ "$(window_caption_of -)" = "New Set Name" ] || return 1
   keys ctrl+a; type_text "Tech"; keys Return
   sleep 0.6; probe
@@ -321,11 +321,11 @@ slow_stop() {
   sleep 1.5; probe
   [ "$(text_of Form1 'lblDesc(0)')" = Stop ] || { echo "  no run going"; return 1; }
   click_control Form1 "Picture1(0)"
-  local t0=$SECONDS
-  wait_for 1 sh -c 'true'
-  local idle=0
-  for _ in $(seq 1 10); do probe; [ "$(text_of Form1 'lblDesc(0)')" = Update ] && { idle=1; break; }; sleep 0.1; done
-  [ $idle = 1 ] || { echo "  still running a second after Stop"; return 1; }
+  local by=$(($(date +%s%N) + 1000000000))
+  until update_idle; do
+    [ "$(date +%s%N)" -lt "$by" ] || { echo "  still running a second after Stop"; return 1; }
+    sleep 0.05
+  done
   # A request under way when Stop came is logged when the site answers it, two seconds on.
   local n0; n0=$(requests_of slow)
   sleep 2.5; local n1; n1=$(requests_of slow); sleep 2.5; local n2; n2=$(requests_of slow)
