@@ -5,7 +5,8 @@ pkgs=(build-essential cmake pkg-config libfltk1.3-dev libcurl4-openssl-dev libxm
       libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev xvfb xauth x11-utils imagemagick xdotool
       fonts-dejavu-core fonts-liberation libfreetype-dev libfontconfig-dev clang xdg-utils locales sqlite3
       libx11-dev libxtst-dev
-      openbox trayer)
+      openbox trayer tint2 icewm fluxbox
+      nodejs node-parse5 linux-perf)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -17,14 +18,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -q
   $sudo apt-get install -y -q "${missing[@]}"
 fi
-# The German locale, for the tests of the system's number and date formats.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  if grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-    $sudo sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
-  elif ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-    echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+# The German and French locales, for the tests of the system's number and date formats.
+for loc in de_DE fr_FR; do
+  if ! locale -a 2>/dev/null | grep -qix "${loc}\.utf-\?8"; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    if grep -q "^# *${loc}.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      $sudo sed -i "s/^# *${loc}.UTF-8 UTF-8/${loc}.UTF-8 UTF-8/" /etc/locale.gen
+    elif ! grep -q "^${loc}.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "${loc}.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+    $sudo locale-gen
   fi
-  $sudo locale-gen
-fi
+done
