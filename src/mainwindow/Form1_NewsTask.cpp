@@ -8,13 +8,14 @@
 // page's first table gives the news items: date, time, headline (a link cell), the unused
 // category, and source.
 //
-// What a failure does: an HTTP error status gives that stock up (the host did answer) and
-// the task goes on with the next one; everything else ends the task: a network failure, a
-// fetch after Stop, a page too long to read, a "Recent News" without a later "<hr>", a
-// section without a table or with fewer than five columns, a file that cannot be written
-// (also the news file of a symbol that cannot be a file name). The stock's news file was
-// deleted before its fetch, so it then holds only the lines written before the failure; the
-// later stocks keep their former news files.
+// What a failure does: the stock's news file is replaced only once its page was read and its
+// items taken, and then written whole (a temporary file renamed over it), so a failure at any
+// step leaves the former news file as it was. An HTTP error status or a page without its
+// "Recent News" section gives that stock up (the host did answer) and the task goes on with
+// the next one; everything else ends the task: a network failure, a fetch after Stop, a page
+// too long to read, a "Recent News" without a later "<hr>", a section without a table or with
+// fewer than five columns, a file that cannot be written (also the news file of a symbol that
+// cannot be a file name). A section whose table has no rows leaves no news file.
 #include <exception>
 
 #include "mainwindow/Form1.h"
@@ -49,8 +50,10 @@ std::vector<uint8_t> FetchNewsPage(Form1& w, const std::string& url) {
 
 // From each "Recent News" up to the first "<hr>" at or after it. The scan goes on over the
 // shortened text, so a second "Recent News" inside the section finds no "<hr>" after it.
+// A page without the section holds no news of the stock.
 std::string CutNewsSection(std::string text) {
   static const std::string kStart = "Recent News";
+  if (text.find(kStart) == std::string::npos) throw StockGivenUp{};
   const size_t L = text.size();
   for (size_t i = 0; i < L && i < text.size(); ++i) {
     if (text.compare(i, kStart.size(), kStart) != 0) continue;
@@ -94,7 +97,6 @@ void UpdateStockNews(Form1& w, const std::string& S) {
   const std::string pageFile = cache::ProgramFolderFile(w.Path, cache::NewsPageTemp);
   const std::string sectionFile = cache::ProgramFolderFile(w.Path, cache::NewsSectionTemp);
 
-  if (!newsFile.empty()) platform::files::Delete(newsFile);
   platform::files::Delete(pageFile);
   if (platform::files::Delete(sectionFile)) ui::DoEvents();
 
@@ -115,20 +117,13 @@ void UpdateStockNews(Form1& w, const std::string& S) {
 
   auto db = HtmlTableImport(sectionFile);
   platform::RecordSet rs = db->openRecordset(db->tableDef(0).name);
-  // The items go into the file together; an item that cannot be read still leaves those
-  // before it in the file.
   std::vector<std::string> items;
-  try {
-    if (rs.RecordCount() > 0) {
-      for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) items.push_back(NewsRecord(rs));
-    }
-  } catch (...) {
-    platform::files::AppendQuotedLines(newsFile, items);
-    throw;
+  if (rs.RecordCount() > 0) {
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) items.push_back(NewsRecord(rs));
   }
-  if (!platform::files::AppendQuotedLines(newsFile, items)) throw TaskEnds{};
-  w.RegText.Text = "";
   rs.Close();
+  if (!platform::files::WriteQuotedLines(newsFile, items)) throw TaskEnds{};
+  w.RegText.Text = "";
 }
 
 }  // namespace

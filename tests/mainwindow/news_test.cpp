@@ -169,10 +169,10 @@ TEST_F(News, EachRowOfTheSectionBecomesOneLine) {
                         "away</a></td><td>Market</td><td>Desk</td></tr>\r\n")),
        FileOf({"Mar 1 10:00AM Up#http://news.example/2.html# - Desk;"})},
       {"a section with its headings only leaves no file", NewsPage(Section("")), std::nullopt},
-      {"without \"Recent News\" the whole page is read: its first table of five columns",
+      {"without \"Recent News\" the page holds no news: even a table of five columns leaves the former file",
        "<html><body><table>" + kHeading +
            "<tr><td>Jan 5</td><td>08:00AM</td><td>Gamma</td><td>Market</td><td>Desk</td></tr></table></body></html>",
-       FileOf({"Jan 5 08:00AM Gamma - Desk;"})},
+       kOldNews},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,58 +204,84 @@ TEST_F(News, TheTemporaryFilesHoldTheLastPageAndItsSection) {
   EXPECT_FALSE(fs::exists(folder + "/FixHTML.htm"));
 }
 
-// The second of three stocks meets a fault; every stock had news from an earlier run.
-TEST_F(News, AFaultForOneStockGoesOnOrEndsTheTask) {
+// The second of three stocks meets a fault; every stock had news from an earlier run, and the
+// failing stock keeps its former news whatever the fault.
+TEST_F(News, AFaultForOneStockKeepsItsNewsAndGoesOnOrEndsTheTask) {
   RefusingPort refusing;
   // A page whose text, its line ends dropped, is exactly 32767 characters long.
   std::string limitSuffix = "</p>" + Section("") + "<hr>";
   for (auto at = limitSuffix.find("\r\n"); at != std::string::npos; at = limitSuffix.find("\r\n")) limitSuffix.erase(at, 2);
   const std::string limitPrefix = "<p>";
   const std::string atLimit(32767 - limitPrefix.size() - limitSuffix.size(), 'x');
+  // Where the news file's new content is written before it is renamed over the file: a folder
+  // there makes the write fail.
+  const std::string blockedPart = newsFolder() + "/BB.txt.part" + std::to_string(::getpid());
+  enum class Fault { Answer, Refused, Unwritable };
   struct Case {
     std::string name;
     NewsSite::Answer answer;
-    bool refused = false;                 // the connection is refused instead
-    std::optional<std::string> second;    // its news file afterwards
-    bool thirdFetched;                    // the third stock was fetched anew
+    Fault fault;
+    std::optional<std::string> second;  // its news file afterwards
+    bool thirdFetched;                  // the third stock was fetched anew
   };
+  const std::optional<std::string> kept = kOldNews;
   const std::vector<Case> cases = {
-      {"HTTP 500", {500, "Server error"}, false, std::nullopt, true},
-      {"HTTP 404", {404, "Not found"}, false, std::nullopt, true},
-      {"connection refused", {}, true, std::nullopt, false},
+      {"HTTP 500", {500, "Server error"}, Fault::Answer, kept, true},
+      {"HTTP 503", {503, "Service unavailable"}, Fault::Answer, kept, true},
+      {"HTTP 404", {404, "Not found"}, Fault::Answer, kept, true},
+      {"connection refused", {}, Fault::Refused, kept, false},
       {"\"Recent News\" without a later \"<hr>\"",
-       {200, "<html><body><b>Recent News</b><table>" + kHeading + "</table></body></html>"}, false, std::nullopt,
-       false},
-      {"a section without a table", {200, NewsPage("<b>Recent News</b><p>Nothing today.</p>")}, false, std::nullopt,
+       {200, "<html><body><b>Recent News</b><table>" + kHeading + "</table></body></html>"}, Fault::Answer, kept, false},
+      {"a section without a table", {200, NewsPage("<b>Recent News</b><p>Nothing today.</p>")}, Fault::Answer, kept,
        false},
       {"a news table of four columns",
        {200, NewsPage("<b>Recent News</b><table><tr><th>D</th><th>T</th><th>H</th><th>C</th></tr>"
                       "<tr><td>1</td><td>2</td><td>3</td><td>4</td></tr></table>")},
-       false, std::nullopt, false},
-      {"a page without \"Recent News\" whose first table is the quote", {200, NewsPage("<p>No news.</p>")}, false,
-       std::nullopt, false},
-      {"a page of 32767 characters without its line ends", {200, limitPrefix + atLimit + limitSuffix}, false,
-       std::nullopt, true},
-      {"a page of 32768 characters", {200, limitPrefix + atLimit + "x" + limitSuffix}, false, std::nullopt, false},
-      {"a page of no HTML", {200, std::string(2000, 'z')}, false, std::nullopt, false},
+       Fault::Answer, kept, false},
+      {"a page without \"Recent News\" whose first table is the quote", {200, NewsPage("<p>No news.</p>")},
+       Fault::Answer, kept, true},
+      {"a page of 32767 characters without its line ends, whose section has no rows",
+       {200, limitPrefix + atLimit + limitSuffix}, Fault::Answer, std::nullopt, true},
+      {"a page of 32768 characters", {200, limitPrefix + atLimit + "x" + limitSuffix}, Fault::Answer, kept, false},
+      {"a page of no HTML", {200, std::string(2000, 'z')}, Fault::Answer, kept, true},
+      {"a news file that cannot be written", {200, StandardPage("BB")}, Fault::Unwritable, kept, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     site.serve("BB", c.answer);
     for (const std::string S : {"AA", "BB", "CC"}) putNews(S, kOldNews);
+    if (c.fault == Fault::Unwritable) fs::create_directory(blockedPart);
     AllSymbols = {"AA", "BB", "CC"};
     ui->onChange = [&](ui::Control& control, ui::PropId id) {
       if (&control == &w->RegText && id == ui::PropId::Text)
-        useRoot(w->RegText.Text == "BB" && c.refused ? refusing.root() : site.root());
+        useRoot(w->RegText.Text == "BB" && c.fault == Fault::Refused ? refusing.root() : site.root());
     };
     runNews();
     ui->onChange = nullptr;
     useRoot(site.root());
+    fs::remove(blockedPart);
     EXPECT_EQ(news("AA"), FileOf({StandardLine("AA")}));
     EXPECT_EQ(news("BB"), c.second);
     EXPECT_EQ(news("CC"), c.thirdFetched ? FileOf({StandardLine("CC")}) : kOldNews);
     expectFinished();
   }
+  // Nothing of a write is left beside the news files.
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(newsFolder())) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"AA.txt", "BB.txt", "CC.txt"}));
+}
+
+// A site that answers every request with 503 leaves every stock its news.
+TEST_F(News, AnOutageOfTheNewsSiteKeepsEveryStocksNews) {
+  for (const std::string S : {"AA", "BB", "CC"}) {
+    site.serve(S, {503, "Service unavailable"});
+    putNews(S, FileOf({"News of " + S + "#http://old.example/" + S + "#;"}));
+  }
+  AllSymbols = {"AA", "BB", "CC"};
+  runNews();
+  EXPECT_EQ(site.targets().size(), 3u);
+  for (const std::string S : {"AA", "BB", "CC"}) EXPECT_EQ(news(S), FileOf({"News of " + S + "#http://old.example/" + S + "#;"})) << S;
+  expectFinished();
 }
 
 TEST_F(News, SymbolsGoIntoTheAddressEncodedAndOddOnesWriteNoFile) {
@@ -297,7 +323,7 @@ TEST_F(News, NoSymbolsFinishAtOnceAndASymbolListedTwiceIsFetchedTwice) {
 TEST_F(News, StopFetchesNoFurtherPage) {
   struct Case {
     int state;          // Stop when the second stock's transfer reports it
-    bool secondWritten; // its page had arrived whole
+    bool secondWritten; // its page had arrived whole; else it keeps its former news
   };
   for (Case c : {Case{7, false}, Case{12, true}}) {
     SCOPED_TRACE(c.state);
@@ -313,7 +339,7 @@ TEST_F(News, StopFetchesNoFurtherPage) {
     runNews();
     w->Inet1.StateChanged = original;
     EXPECT_EQ(fresh.targets(), (std::vector<std::string>{"/newsquote/q?s=AA", "/newsquote/q?s=BB"}));
-    EXPECT_EQ(news("BB"), c.secondWritten ? std::optional(FileOf({StandardLine("BB")})) : std::nullopt);
+    EXPECT_EQ(news("BB"), c.secondWritten ? FileOf({StandardLine("BB")}) : kOldNews);
     EXPECT_EQ(news("CC"), kOldNews);
     expectFinished();
   }

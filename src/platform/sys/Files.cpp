@@ -154,6 +154,14 @@ bool AppendQuotedLines(const std::string& path, const std::vector<std::string>& 
   return appendText(path, lines);
 }
 
+bool WriteQuotedLines(const std::string& path, const std::vector<std::string>& texts) {
+  if (path.empty()) return false;
+  if (texts.empty()) return !IsRegularFile(path) || Delete(path);
+  std::string lines;
+  for (const std::string& text : texts) addQuotedLine(lines, text);
+  return WriteAll(path, lines);
+}
+
 std::optional<std::string> ReadAll(const std::string& path) {
   if (!IsRegularFile(path)) return std::nullopt;
   FILE* f = std::fopen(path.c_str(), "rbe");  // "e": close-on-exec

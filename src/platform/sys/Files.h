@@ -31,6 +31,8 @@ bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes);
 bool AppendQuotedLine(const std::string& path, std::string_view text);
 // Appends such a line for each text, in one write; no texts leave the file as it is.
 bool AppendQuotedLines(const std::string& path, const std::vector<std::string>& texts);
+// Writes such lines as the whole file, as WriteAll does: no texts leave no file.
+bool WriteQuotedLines(const std::string& path, const std::vector<std::string>& texts);
 std::optional<std::string> ReadAll(const std::string& path);
 // Lines without their CR LF or LF; nullopt when the file cannot be read.
 std::optional<std::vector<std::string>> ReadLines(const std::string& path);
