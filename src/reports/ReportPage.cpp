@@ -102,8 +102,7 @@ std::string FooterText(Footer kind, const std::string& word, std::time_t now) {
 
 std::string PageText(const ReportPage& page, const GridSource& grid, std::time_t now) {
   std::string out = page.head + CRLF;
-  int last = grid.rows - (page.lastRowLeftOut ? 2 : 1);
-  for (int r = 0; r <= last; ++r) {
+  for (int r = 0; r < grid.rows; ++r) {
     if (page.leftOut.count(r)) continue;
     RowView row(grid, r);
     if (r == 0) {

@@ -91,7 +91,6 @@ struct ReportPage {
   RowForm body;                     // every other row written
   std::map<int, RowForm> special;   // rows with a form of their own, by grid row number
   std::set<int> leftOut;            // rows not written
-  bool lastRowLeftOut = false;      // the grid's last row is not written
   Footer footer = Footer::Dated;
   std::string footerWord = " on ";  // with its blanks
   bool eventsBeforeWrite = false;   // pending window messages run before the file is written

@@ -293,7 +293,6 @@ void Sheets::ExpBR() {
   p.folder = ReportsFolder;
   p.fileName = title + ".htm";
   p.head = HeadStart(title + " Report") + title + " Report</h1></b><hr>";
-  p.lastRowLeftOut = true;
   p.footer = list->footer;
   p.header.tag = "<tr bgcolor=Turquoise>";
   p.body.tag = "<TR>";

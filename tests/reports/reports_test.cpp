@@ -365,7 +365,7 @@ std::vector<ReportCase> ReportCases() {
                 ws + "<A HREF=\"" + SiteBase(Site::Filings) + "/doc/acme-10q.htm\">&nbsp;Quarterly report</a>&nbsp;</TD>"}},
        Dated(" on ")},
       {"BigMoversGain", "BR", "brPG", "", BigMovers, "Cache/Reports/Largest Percentage Gain in Price.htm",
-       Head("Largest Percentage Gain in Price Report") + "Largest Percentage Gain in Price Report</h1></b><hr>", 4,
+       Head("Largest Percentage Gain in Price Report") + "Largest Percentage Gain in Price Report</h1></b><hr>", 5,
        {{0, kBigMoversHeader},
         {1, "<TR><TD ALIGN=Center bgcolor=WhiteSmoke></TD>" + ws + "</TD>" + ws + "</TD>" +
                 Repeat(4, "<TD ALIGN=RIGHT bgcolor=WhiteSmoke></TD>")},
@@ -375,11 +375,11 @@ std::vector<ReportCase> ReportCases() {
                 "ALIGN=RIGHT bgcolor=WhiteSmoke>-5%</TD><TD ALIGN=RIGHT bgcolor=WhiteSmoke>500</TD>"}},
        Undated()},
       {"BigMoversHighs", "BR", "br52-WPH", "", BigMovers, "Cache/Reports/52 Week Price Highs.htm",
-       Head("52 Week Price Highs Report") + "52 Week Price Highs Report</h1></b><hr>", 4,
+       Head("52 Week Price Highs Report") + "52 Week Price Highs Report</h1></b><hr>", 5,
        {{0, kBigMoversHeader + "<th>Extra</th>"}, {2, kBigMoversRow2 + "<TD ALIGN=RIGHT bgcolor=WhiteSmoke>9</TD>"}},
        Undated()},
       {"MostActive", "BR", "brMAS", "", BigMovers, "Cache/Reports/Most Active Stocks.htm",
-       Head("Most Active Stocks Report") + "Most Active Stocks Report</h1></b><hr>", 4,
+       Head("Most Active Stocks Report") + "Most Active Stocks Report</h1></b><hr>", 5,
        {{2, kBigMoversRow2 + "<TD ALIGN=RIGHT bgcolor=WhiteSmoke>9</TD>"}}, Dated(" on ")},
       {"Calls", "Call", "", "", Chain, "Cache/Reports/Options/ACME Calls.htm",
        Head("Calls Report") + "Acme Corp</H1><BR><H2>Calls Report</h2></b><hr>", 3,
@@ -689,7 +689,7 @@ TEST_F(ReportsTest, ChangeColourFollowsTheFirstCharacter) {
 // ---- small grids, the message grid, a second report ----
 
 TEST_F(ReportsTest, GridsWithFewRows) {
-  // The header row alone; a big-movers grid of two rows gives the header row only.
+  // The header row alone; a big-movers grid of two rows gives the header row and the spacer.
   Fill({{"Company", "Symbol", "A", "B", "C", "address"}});
   sheet().SheetName = "SUP";
   sheet().Exoprt_HTML();
@@ -702,7 +702,9 @@ TEST_F(ReportsTest, GridsWithFewRows) {
   sheet().BRList = "brPL";
   sheet().Exoprt_HTML();
   EXPECT_THAT(Split(Read("Cache/Reports/Largest Percentage Loss in Price.htm")).rows,
-              ::testing::ElementsAre(kBigMoversHeader));
+              ::testing::ElementsAre(kBigMoversHeader, "<TR><TD ALIGN=Center bgcolor=WhiteSmoke></TD><TD ALIGN=LEFT "
+                                                       "bgcolor=WhiteSmoke></TD><TD ALIGN=LEFT bgcolor=WhiteSmoke></TD>" +
+                                                           Repeat(4, "<TD ALIGN=RIGHT bgcolor=WhiteSmoke></TD>")));
 
   // Current prices without any quote: the header row only.
   Fill(Numbered(2, 20));
