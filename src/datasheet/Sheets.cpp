@@ -236,6 +236,9 @@ void Sheets::wireEvents() {
 // ---- the window ----
 
 void Sheets::Form_Load() {
+  // A window opened again still names the view of its last use; that view is no longer
+  // shown, and choosing the symbol below must not run it again (or refit its columns).
+  SheetName.clear();
   // The new width is a resize: it runs before the grid's place is read below, so the grid
   // goes to the top-left corner and spans the window from there.
   Step([&] { Width = Screen().widthTwips - 200; });

@@ -159,7 +159,12 @@ TEST_F(SheetWindow, ClosedAndOpenedAgainItKeepsWhatItsLoadDoesNotSet) {
   s.frmQC.Visible = true;
   s.Panel1(2).BackColor = Yellow;
 
-  for (bool closeBox : {false, true}) {
+  // The view of the last use: a market list, then company views that follow the symbol box.
+  const std::vector<std::string> left = {"BR", "ER", "AIS", "Call", "QR"};
+  for (size_t i = 0; i < 2 * left.size(); ++i) {
+    const bool closeBox = i % 2 == 1;
+    s.SheetName = left[i / 2];
+    SCOPED_TRACE(s.SheetName + (closeBox ? ", the close box" : ", \"Close DataSheet\""));
     if (closeBox) s.CloseBox();  // the window's own close box
     else s.MnuClose(0).Choose();  // "Close DataSheet"
     EXPECT_FALSE(s.visible());
@@ -170,7 +175,8 @@ TEST_F(SheetWindow, ClosedAndOpenedAgainItKeepsWhatItsLoadDoesNotSet) {
     Sheets& again = ui::Instance<Sheets>();  // as the main window's button opens it
     again.Show();
     ASSERT_EQ(&again, &s);
-    EXPECT_EQ(Routines(calls), Calls{"ReadStkPrice"});  // the load ran again
+    EXPECT_EQ(Routines(calls), Calls{"ReadStkPrice"});  // the load ran again, and nothing else
+    EXPECT_EQ(calls[0].sheetNameMeanwhile, "");
     EXPECT_EQ(s.SheetName, "Current");
     EXPECT_EQ(s.BRList, "brVL");
     EXPECT_EQ(s.SortDirection, std::optional<int16_t>(2));

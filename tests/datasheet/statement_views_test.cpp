@@ -178,6 +178,28 @@ TEST_F(StatementViews, RunsAgainForTheSymbolChosenInTheBox) {
   EXPECT_EQ(sheets().FG.Rows, 4);
 }
 
+// Opened again after a statement was shown, the window shows the prices only: the statement
+// left named from its last use is not read again, so its spoilt page shows no warning.
+TEST_F(StatementViews, OpenedAgainItShowsThePricesAndReadsNoStatement) {
+  AllSymbols = {"ABC"};
+  putPage(cache::IncomeStatementPage("ABC"), {{Headings(), {Line("Sales")}, "Income ABC"}});
+  showIncome();
+  ASSERT_EQ(sheets().Caption(), "Income ABC");
+  putPage(cache::IncomeStatementPage("ABC"), viewtest::NotAPage());
+  sheets().MnuClose(0).Choose();  // "Close DataSheet"
+  ui::forms::collect();
+  ui->boxes.clear();
+  ui::Instance<Sheets>().Show();  // as the main window's button opens it
+  EXPECT_TRUE(ui->boxes.empty());
+  EXPECT_EQ(sheets().SheetName, "Current");
+  EXPECT_NE(sheets().Caption(), "Income ABC");
+  EXPECT_TRUE(sheets().mnu_Daily(1).Checked);
+  expectFinished();
+  // Chosen, the statement is read and its page found spoilt.
+  showIncome();
+  EXPECT_EQ(ui->boxes.size(), 1u);
+}
+
 TEST_F(StatementViews, Failures) {
   const std::string balanceBad = "The annual balance sheet data is bad, connect to Internet, and update again .";
   const std::string incomeBad = "The annual income statement data is bad, connect to Internet, and update again .";
