@@ -38,7 +38,7 @@ void Sheets::lbl_QC_Click(int Index) {
   try {
     if (CheckConnection()) {
       SetScreenPointer(MousePointer::Hourglass);
-      if (platform::CharCount(Cob_Stock.SelectedText()) < 2) {
+      if (Cob_Stock.SelectedText().empty()) {
         MsgBox("Select Some Stock Symbol", mb::OKOnly | mb::Information, std::string("No stock symbol selected"));
         Cob_Stock.SetFocus();
         Cob_Stock.DropDown();

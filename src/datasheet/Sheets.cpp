@@ -7,7 +7,6 @@
 
 #include "datasheet/Steps.h"
 #include "mainwindow/ProgramFolder.h"
-#include "platform/sys/Characters.h"
 #include "platform/sys/PointerPictures.h"
 #include "settings/Globals.h"
 
@@ -253,7 +252,7 @@ void Sheets::Form_Load() {
     for (const std::string& s : AllSymbols) Cob_Stock.AddItem(s);
   });
   Step([&] {
-    if (platform::CharCount(CurrentSymbol) < 2) CurrentSymbol = AllSymbols.at(0);
+    if (CurrentSymbol.empty()) CurrentSymbol = AllSymbols.at(0);
   });
   Step([&] {
     // Choosing the entry raises the box's Click, as the user's choice would.

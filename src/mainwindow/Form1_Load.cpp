@@ -4,7 +4,6 @@
 
 #include "mainwindow/Form1.h"
 #include "mainwindow/ProgramFolder.h"
-#include "platform/sys/Characters.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/System.h"
 #include "settings/Globals.h"
@@ -105,7 +104,7 @@ void Form1::LoadData() {
   for (int n = 1; n <= 5; ++n)
     for (int k = 0; k <= 10; ++k) {
       std::string symbol = GetRegText(HKEY_CURRENT_USER, SlotKeyPath(SetKeyName(n), k), "Symbol");
-      if (platform::CharCount(symbol) >= 2) AllSymbols.push_back(symbol);
+      if (!symbol.empty()) AllSymbols.push_back(symbol);
     }
 }
 

@@ -109,9 +109,8 @@ PriceRow ComposeRow(const std::vector<std::string>& fields, const DisplayOptions
 }
 
 // Draws row k from slot k of setKey. A row is drawn when its record reaches the price and
-// its symbol is long enough: not empty, or of two characters or more when `twoCharacters`.
-void DrawPriceRow(Form1& w, int k, const std::string& symbol, const std::string& setKey, const DisplayOptions& o,
-                  bool twoCharacters) {
+// it has a symbol.
+void DrawPriceRow(Form1& w, int k, const std::string& symbol, const std::string& setKey, const DisplayOptions& o) {
   const std::string key = SlotKeyPath(setKey, k);
   const std::string name = GetRegText(HKEY_CURRENT_USER, key, "Name");
   const auto low = Bound(GetRegText(HKEY_CURRENT_USER, key, "Low"));
@@ -119,7 +118,7 @@ void DrawPriceRow(Form1& w, int k, const std::string& symbol, const std::string&
   const PriceRow row = ComposeRow(QuoteFields(GetRegText(HKEY_CURRENT_USER, key, "Data")), o, low, high);
 
   ui::PictureBox& box = w.img(k);
-  const bool drawn = CharCount(row.text) > 5 && (twoCharacters ? CharCount(symbol) >= 2 : !symbol.empty());
+  const bool drawn = CharCount(row.text) > 5 && !symbol.empty();
   if (drawn) {
     w.lbl(k).Caption = symbol;
     // A missing picture file leaves the row without a picture.
@@ -165,7 +164,7 @@ void Form1::LoadDetails() {
   for (int k = 0; k < Rows; ++k) symbols.push_back(GetRegText(HKEY_CURRENT_USER, SlotKeyPath(CurrentSetKey, k), "Symbol"));
   for (int k = 0; k < Rows; ++k) {
     try {
-      DrawPriceRow(*this, k, symbols[k], CurrentSetKey, o, false);
+      DrawPriceRow(*this, k, symbols[k], CurrentSetKey, o);
     } catch (const std::exception&) {
       // the row stays as far as it got; the next one is drawn
     }
@@ -179,7 +178,7 @@ void Form1::LoadOneStockDetatils(const std::string& Symbol, const std::string& C
     try {
       // A marker the graph left on this row does not belong to a price row.
       PicPoint(Cout).Visible = false;
-      DrawPriceRow(*this, Cout, Symbol, CurrentSet, o, true);
+      DrawPriceRow(*this, Cout, Symbol, CurrentSet, o);
     } catch (const std::exception&) {
     }
   }

@@ -45,7 +45,6 @@ constexpr long long SmallestQuoteFile = 50;
 // Row counts are 16-bit.
 constexpr int MostRows = 32767;
 
-using platform::CharCount;
 
 struct CurrentPricesRecord {
   std::string name;  // field 0
@@ -152,7 +151,7 @@ void Form1::UpdateCurrentPrices() {
       RegText.Text = GetRegText(HKEY_CURRENT_USER, key, "Symbol");
       const std::string symbol = RegText.Text;
       bool redraw = true;
-      if (CharCount(symbol) >= 2) {
+      if (!symbol.empty()) {
         try {
           UpdateSlotQuote(*this, key, symbol, quoteFile);
         } catch (const SlotGivenUp&) {

@@ -148,7 +148,7 @@ void Form1::UpdateRec() {
       const std::string key = SlotKeyPath(slot.setKey, slot.slot);
       RegText.Text = GetRegText(HKEY_CURRENT_USER, key, "Symbol");
       const std::string symbol = RegText.Text;
-      if (CharCount(symbol) < 2) continue;
+      if (symbol.empty()) continue;
 
       SetCaption(Capt + "    Getting " + symbol + " Recommendations. ");
       if (Cancel == -1) break;

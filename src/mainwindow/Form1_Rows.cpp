@@ -200,12 +200,12 @@ void Form1::LoadFromDisk() {
       ui::PictureBox& row = img(k);
       ui::PictureBox& marker = PicPoint(k);
 
-      lbl(k).Caption = CharCount(symbol) >= 2 ? symbol + " : " : std::string();
+      lbl(k).Caption = !symbol.empty() ? symbol + " : " : std::string();
       if (!rec.empty()) {
         row.SetPicture(BarStylePicture(Path, BarPicture));
       } else {
         row.SetPicture(ui::Picture{});
-        if (CharCount(symbol) >= 2) {
+        if (!symbol.empty()) {
           row.CurrentX = 0;
           row.CurrentY = 0;
           row.Print(NoRecommendation);

@@ -117,7 +117,7 @@ std::string CompanyNameOf(const std::string& symbol) {
     for (int k = 0; k < SlotsPerSet; ++k) {
       std::string key = SlotKeyPath(SetKeyName(n), k);
       std::string s = GetRegText(HKEY_CURRENT_USER, key, "Symbol");
-      if (platform::CharCount(s) < 2) continue;
+      if (s.empty()) continue;
       if (s.compare(0, symbol.size(), symbol) == 0) name = GetRegText(HKEY_CURRENT_USER, key, "Name");
     }
   return name.empty() ? symbol : name;

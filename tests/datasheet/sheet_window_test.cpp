@@ -28,11 +28,12 @@ TEST_F(SheetWindow, LoadFillsTheSymbolBoxAndChoosesTheSymbol) {
     std::string after;
   } cases[] = {
       {"no symbol yet: the first", three, "", 0, "MSFT"},
-      {"one character is no symbol", three, "X", 0, "MSFT"},
+      {"a symbol of one character", {"MSFT", "X"}, "X", 1, "X"},
+      {"a symbol of one character of no set: no selection", three, "X", -1, "X"},
       {"the symbol chosen in the main window", three, "IBM", 1, "IBM"},
       {"a symbol of no set: no selection", three, "ORCL", -1, "ORCL"},
       {"no symbols at all", {}, "", -1, ""},
-      {"no symbols, a short one stays", {}, "Q", -1, "Q"},
+      {"no symbols, the symbol stays", {}, "Q", -1, "Q"},
   };
   for (const auto& c : cases) {
     AllSymbols = c.symbols;

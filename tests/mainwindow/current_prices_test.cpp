@@ -283,11 +283,11 @@ TEST_F(CurrentPrices, TheRecordHoldsTwoFieldsPerQuoteRowAndIsStoredUnchanged) {
 
 TEST_F(CurrentPrices, TheWalkGoesThroughAllSlotsAndRedrawsEveryRowOfTheSetShown) {
   putStock(1, 0, "IBM");
-  putStock(1, 2, "X");  // one character: never fetched
+  putStock(1, 2, "X");  // one character: fetched as any other
   putStock(1, 3, "A&B");
   putStock(2, 0, "AA");
   putStock(2, 2, "B");
-  putSlot(2, 4, "Symbol", "");
+  putStock(2, 4, "");  // no symbol: never fetched
   putStock(2, 5, "CC");
   putStock(5, 10, "ZZ");
   CurrentSetKey = "Set2";
@@ -301,26 +301,28 @@ TEST_F(CurrentPrices, TheWalkGoesThroughAllSlotsAndRedrawsEveryRowOfTheSetShown)
   run();
   ui->onChange = nullptr;
 
-  EXPECT_EQ(site.targets(), (std::vector<std::string>{Target("IBM"), Target("A%26B"), Target("AA"), Target("CC"),
-                                                      Target("ZZ")}));
+  EXPECT_EQ(site.targets(), (std::vector<std::string>{Target("IBM"), Target("X"), Target("A%26B"), Target("AA"),
+                                                      Target("B"), Target("CC"), Target("ZZ")}));
   EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   const Shown acme{"", {kTen + "Price: 45 3/8\tChange: -1 1/4\t% Change: -2.7%\tVolume: 1,234,500"}, "dn.kep"};
   for (int k = 0; k <= 10; ++k) {
     SCOPED_TRACE(k);
     Shown expected{};
-    if (k == 0 || k == 5) {
+    if (k == 0 || k == 2 || k == 5) {
       expected = acme;
-      expected.label = k == 0 ? "AA" : "CC";
+      expected.label = k == 0 ? "AA" : k == 2 ? "B" : "CC";
     }
     EXPECT_EQ(row(k), expected);
   }
   EXPECT_FALSE(w->PicPoint(0).Visible);
-  EXPECT_TRUE(keepsItsFormerQuote(1, 2, "X"));
+  EXPECT_EQ(slot(1, 2, "Data"), Quote{}.record());
+  EXPECT_TRUE(keepsItsFormerQuote(2, 4, ""));
   EXPECT_EQ(slot(1, 3, "Data"), Quote{}.record());
   EXPECT_EQ(slot(5, 10, "Data"), Quote{}.record());
   // The quote file in walk order.
-  EXPECT_EQ(file(sheet("Current.Sh")), Line(Quote{}.record()) + Line(Quote{}.record()) + Line(Quote{}.record()) +
-                                           Line(Quote{}.record()) + Line(Quote{}.record()));
+  std::string lines;
+  for (int i = 0; i < 7; ++i) lines += Line(Quote{}.record());
+  EXPECT_EQ(file(sheet("Current.Sh")), lines);
   for (int i = 0; i <= 4; ++i) {
     EXPECT_FALSE(w->Line1(i).Visible);
     EXPECT_FALSE(w->lblImg0(i).Visible);
@@ -545,7 +547,8 @@ TEST_F(CurrentPrices, APriceRowShowsItsPartsWithAnArrowOrATargetAlert) {
        {"IBM", {kTen + "Price: \tChange: 1\t% Change: -2%\tVolume: 100"}, "dn.kep"}},
       {"no Data yet", "", false, false, "", "", "Acme", "IBM", {}},
       {"only a name", "Acme;", false, false, "", "", "Acme", "IBM", {}},
-      {"one-character symbol", kAcme, false, false, "", "", "Acme", "X", {}},
+      {"one-character symbol", kAcme, false, false, "", "", "Acme", "X", {"X", {asReceived}, "dn.kep"}},
+      {"no symbol", kAcme, false, false, "", "", "Acme", "", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

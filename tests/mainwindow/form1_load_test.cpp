@@ -56,16 +56,16 @@ TEST_F(MainWindowLoad, FirstStartMakesKeysFoldersAndDefaults) {
   EXPECT_TRUE(ui->boxes.empty());
 }
 
-TEST_F(MainWindowLoad, AllSymbolsKeepsSetOrderDuplicatesAndSkipsShortOnes) {
+TEST_F(MainWindowLoad, AllSymbolsKeepsSetOrderDuplicatesAndSkipsEmptyOnes) {
   putSlot(1, 0, "Symbol", "IBM");
-  putSlot(1, 1, "Symbol", "F");   // one character: not listed
+  putSlot(1, 1, "Symbol", "F");   // one character: listed
   putSlot(1, 2, "Symbol", "GE");  // two characters: listed
   putSlot(1, 10, "Symbol", "MSFT");
   putSlot(2, 0, "Symbol", "");
   putSlot(4, 3, "Symbol", "IBM");  // the same symbol in set 4 is listed again
   putSlot(5, 10, "Symbol", "ZZ");
   ui::Instance<Form1>();
-  EXPECT_EQ(AllSymbols, (std::vector<std::string>{"IBM", "GE", "MSFT", "IBM", "ZZ"}));
+  EXPECT_EQ(AllSymbols, (std::vector<std::string>{"IBM", "F", "GE", "MSFT", "IBM", "ZZ"}));
 }
 
 TEST_F(MainWindowLoad, ViewAndBarStyleFromStoredValues) {

@@ -257,13 +257,14 @@ TEST_F(Recommendations, RecShHoldsOnePageAtATimeAndNoneOutlivesTheTask) {
   EXPECT_FALSE(fs::exists(recFile()));
 }
 
-TEST_F(Recommendations, SymbolsGoIntoTheAddressEncodedAndShortOnesAreSkipped) {
+TEST_F(Recommendations, SymbolsGoIntoTheAddressEncodedAndEmptyOnesAreSkipped) {
   const struct {
     std::string symbol;
     std::string target;  // "" for none
   } cases[] = {
       {"BRK B", Target("BRK%20B")}, {"A&B=C", Target("A%26B%3DC")}, {"X/Y#", Target("X%2FY%23")},
-      {"I", ""},                    {"\xC3\xA9", ""},  // one character of two bytes
+      {"", ""},                     {"I", Target("I")},
+      {"\xC3\xA9", Target("%C3%A9")},  // one character of two bytes
       {"\xC3\xA9\xC3\xA9", Target("%C3%A9%C3%A9")},
   };
   int k = 0;
@@ -275,7 +276,7 @@ TEST_F(Recommendations, SymbolsGoIntoTheAddressEncodedAndShortOnesAreSkipped) {
   run();
   EXPECT_EQ(site->targets(), expected);
   EXPECT_EQ(rec(2, 0), "3.00");
-  EXPECT_EQ(rec(2, 3), "old");  // skipped slots keep what they held
+  EXPECT_EQ(rec(2, 3), "old");  // a skipped slot keeps what it held
 }
 
 TEST_F(Recommendations, RowsOfTheSetShownAreDrawnAsTheTaskPassesThemWhateverTheView) {
@@ -294,11 +295,13 @@ TEST_F(Recommendations, RowsOfTheSetShownAreDrawnAsTheTaskPassesThemWhateverTheV
   }
   putStock(1, 0, "AA");
   putStock(1, 2, "BB");
-  putStock(1, 3, "C");  // too short: skipped
+  putStock(1, 3, "");   // no symbol: skipped
+  putStock(1, 4, "C");  // one character: fetched and drawn
   putStock(1, 5, "DD");
   putStock(2, 0, "XX");  // another set: stored, not drawn
   site->serve("AA", {200, ReportPage("1")});
   site->serve("BB", {200, ReportPage("")});
+  site->serve("C", {200, ReportPage("3")});
   site->serve("DD", {200, ReportPage("5.0")});
   site->serve("XX", {200, ReportPage("2")});
 
@@ -328,12 +331,16 @@ TEST_F(Recommendations, RowsOfTheSetShownAreDrawnAsTheTaskPassesThemWhateverTheV
   EXPECT_EQ(w->img(2).printedTexts(), std::vector<std::string>{kNoRecommendation});
   EXPECT_FALSE(marker(2));
   EXPECT_EQ(rec(1, 2), "");
+  // C: in the middle (3 = Hold).
+  EXPECT_EQ(w->lbl(4).Caption.get(), "C : ");
+  EXPECT_TRUE(marker(4));
+  EXPECT_EQ(rec(1, 4), "3");
   // DD: at the left end (5 = Sell).
   EXPECT_EQ(w->lbl(5).Caption.get(), "DD : ");
   ASSERT_TRUE(marker(5));
   EXPECT_NEAR(*marker(5), 14.53, 0.05);
   // The rows the task did not reach as it drew are left as they were.
-  for (int k : {1, 3, 4, 6, 10}) {
+  for (int k : {1, 3, 6, 10}) {
     EXPECT_EQ(w->lbl(k).Caption.get(), "price " + std::to_string(k)) << k;
     EXPECT_EQ(w->img(k).printedTexts(), std::vector<std::string>{"price row " + std::to_string(k)}) << k;
   }

@@ -264,8 +264,8 @@ TEST_F(Rows, EachRowShowsItsRecommendationAsAMarkerOnTheBar) {
       {"0 lies beyond the row's right edge", "EE", "0", {"EE : ", "NeonBlue", {}, 543.47}},
       {"6 lies left of the row", "FF", "6", {"FF : ", "NeonBlue", {}, -91.26}},
       {"no recommendation", "GG", std::nullopt, {"GG : ", "", {kNoRecommendation}, std::nullopt}},
-      {"a one-character symbol with one", "H", "2", {"", "NeonBlue", {}, 331.89}},
-      {"a one-character symbol without one", "I", std::nullopt, empty()},
+      {"a one-character symbol with one", "H", "2", {"H : ", "NeonBlue", {}, 331.89}},
+      {"a one-character symbol without one", "I", std::nullopt, {"I : ", "", {kNoRecommendation}, std::nullopt}},
       {"an empty slot", std::nullopt, std::nullopt, empty()},
       {"rows after an empty slot are drawn", "KK", " 4 ", {"KK : ", "NeonBlue", {}, 120.32}},
   };

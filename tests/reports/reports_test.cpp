@@ -632,7 +632,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"LaterSlotWithoutName", {{1, 3, "ACME", "First"}, {2, 0, "ACME", "-"}}, "ACME", "ACME"},
         NameCase{"BeginningOfALongerSymbol", {{1, 0, "AB", "Ab Inc"}, {2, 0, "ABC", "Abc Corp"}}, "AB", "Abc Corp"},
         NameCase{"LetterCase", {{1, 0, "acme", "Lower"}}, "ACME", "ACME"},
-        NameCase{"SlotTheListLeavesOut", {{1, 0, "A", "One Letter"}}, "A", "A"}),
+        NameCase{"SymbolOfOneCharacter", {{1, 0, "A", "One Letter"}}, "A", "One Letter"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the grid as shown ----
