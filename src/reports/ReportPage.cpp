@@ -119,17 +119,37 @@ std::string PageText(const ReportPage& page, const GridSource& grid, std::time_t
   return out;
 }
 
+std::string NameProblem(const ReportPage& page) {
+  using platform::files::IsSafeFileName;
+  if (page.symbol && page.symbol->empty()) return "No stock symbol is chosen to name the file.";
+  if (page.symbol && !IsSafeFileName(*page.symbol))
+    return "The symbol \"" + *page.symbol + "\" cannot be part of a file name.";
+  if (page.caption && page.caption->empty()) return "The window's caption, which names the file, is empty.";
+  if (page.caption && !IsSafeFileName(page.fileName))
+    return "The window's caption \"" + *page.caption + "\" cannot be part of a file name.";
+  if (!IsSafeFileName(page.fileName)) return "\"" + page.fileName + "\" cannot be a file name.";
+  return {};
+}
+
+namespace {
+// Where the report goes, whether or not its name can be used.
+std::string IntendedPath(const ReportPage& page) {
+  return platform::files::Join(platform::files::Join(ProgramFolder(), page.folder), page.fileName);
+}
+}  // namespace
+
 std::string ReportPath(const ReportPage& page) {
-  if (!platform::files::IsSafeFileName(page.fileName)) return {};
-  if (page.symbol && !platform::files::IsSafeFileName(*page.symbol)) return {};
-  std::string folder = ProgramFolder();
-  if (folder.empty()) return {};
-  return platform::files::Join(platform::files::Join(folder, page.folder), page.fileName);
+  if (!NameProblem(page).empty() || ProgramFolder().empty()) return {};
+  return IntendedPath(page);
 }
 
 bool WriteAndOpen(const ReportPage& page, const std::string& text) {
   std::string path = ReportPath(page);
-  if (path.empty()) return false;
+  if (path.empty()) {
+    std::string why = NameProblem(page);
+    TellNotWritten(IntendedPath(page), why.empty() ? "The program folder is not known." : why);
+    return false;
+  }
   if (page.eventsBeforeWrite) ui::DoEvents();
   bool written = platform::files::WriteAll(path, text);
   ui::DoEvents();
@@ -142,9 +162,9 @@ bool WriteAndOpen(const ReportPage& page, const std::string& text) {
   return true;
 }
 
-void TellNotWritten(const std::string& path) {
-  ui::MsgBox("The file could not be written:\n" + path, ui::mb::OKOnly | ui::mb::Exclamation,
-             std::string("File Not Written"));
+void TellNotWritten(const std::string& path, const std::string& why) {
+  ui::MsgBox("The file could not be written:\n" + path + (why.empty() ? "" : "\n" + why),
+             ui::mb::OKOnly | ui::mb::Exclamation, std::string("File Not Written"));
 }
 
 }  // namespace reports

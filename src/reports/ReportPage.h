@@ -85,6 +85,8 @@ struct ReportPage {
   std::string fileName;
   // The symbol the name is made with, if any: it must be a path component of its own too.
   std::optional<std::string> symbol;
+  // The window caption the name is made with, if any (the same holds for it).
+  std::optional<std::string> caption;
   // The head, whole (title, body, table and heading), without its CR LF.
   std::string head;
   RowForm header;                   // row 0
@@ -103,17 +105,22 @@ std::string PageText(const ReportPage& page, const GridSource& grid, std::time_t
 // The footer alone (without "</BODY></HTML>").
 std::string FooterText(Footer kind, const std::string& word, std::time_t now);
 
-// The report file's full path; empty when the name (or the symbol it is made with) is not
-// one component of a path.
+// Why the report's file cannot have its name: the symbol or caption it is made with, or the
+// name itself, is not one component of a path (so it could lead out of the report folder);
+// empty when the name will do.
+std::string NameProblem(const ReportPage& page);
+// The report file's full path; empty when the name cannot be used (NameProblem) or the
+// program folder is not known.
 std::string ReportPath(const ReportPage& page);
 // Writes the text into the report file with one write (replacing an earlier file of that
 // name; the folder is not created), lets pending window messages run, opens the file in the
-// browser and lets them run again. A name that is not one path component writes nothing and
-// opens nothing (false). A write that fails (a missing folder, a full disk) leaves the
-// earlier file, opens nothing and tells the user (false).
+// browser and lets them run again. A name that cannot be used writes nothing, opens nothing
+// and tells the user why (false). A write that fails (a missing folder, a full disk) leaves
+// the earlier file, opens nothing and tells the user (false).
 bool WriteAndOpen(const ReportPage& page, const std::string& text);
 
-// Tells the user that a file they asked for could not be written, naming it.
-void TellNotWritten(const std::string& path);
+// Tells the user that a file they asked for could not be written, naming it, and why when
+// that is known.
+void TellNotWritten(const std::string& path, const std::string& why = {});
 
 }  // namespace reports

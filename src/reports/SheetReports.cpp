@@ -240,6 +240,7 @@ void Sheets::ExpWinners() {
   ReportPage p;
   p.folder = ReportsFolder;
   p.fileName = caption + ".htm";
+  p.caption = caption;
   p.head = HeadStart(HtmlText(caption) + " Report") + HtmlText(caption) + " Report</h1></b><hr>";
   p.header = Cells("<tr bgcolor=Turquoise nowrap>", 0, 4, "<th nowrap>", "</th>");
   p.body.tag = "<TR>";

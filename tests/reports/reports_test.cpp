@@ -556,12 +556,17 @@ TEST_F(ReportsTest, CompanyNameAndCaptionAreMarkedUpInTheHead) {
 
 // ---- what writes nothing ----
 
+// A view without a report writes nothing and tells nothing; a report whose file cannot have
+// its name (made with a symbol or caption that is no file name) writes nothing either, and
+// tells the user so, naming the file and why.
 struct NothingCase {
   const char* name;
   const char* sheetName;
   const char* brList;
   const char* symbol;
   const char* caption;
+  std::string file = {};  // the file told of, under the program folder; empty: nothing told
+  std::string why = {};
 };
 
 class WritesNothing : public ReportsTest, public ::testing::WithParamInterface<NothingCase> {};
@@ -574,31 +579,60 @@ TEST_P(WritesNothing, AndOpensNothing) {
   sheet().BRList = c.brList;
   sheet().SetCaption(c.caption);
   shell.calls.clear();
+  ui->boxes.clear();
   sheet().Exoprt_HTML();
   EXPECT_THAT(ReportFiles(), ::testing::IsEmpty());
+  std::vector<std::string> outside;  // nothing beside the report folders either
+  for (auto& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.is_regular_file() && e.path().string().find(folder + "/Cache/") != 0) outside.push_back(e.path().string());
+  EXPECT_THAT(outside, ::testing::IsEmpty());
   EXPECT_TRUE(shell.calls.empty());
+  if (c.file.empty()) {
+    EXPECT_TRUE(ui->boxes.empty());
+  } else {
+    ASSERT_EQ(ui->boxes.size(), 1u);
+    EXPECT_EQ(ui->boxes[0].prompt, "The file could not be written:\n" + folder + "/" + c.file + "\n" + c.why);
+    EXPECT_EQ(ui->boxes[0].title, "File Not Written");
+    EXPECT_EQ(ui->boxes[0].icon(), ui::mb::Exclamation);
+    EXPECT_EQ(ui->boxes[0].buttons(), ui::mb::OKOnly);
+  }
   ASSERT_FALSE(ui->pointers.empty());
   EXPECT_EQ(ui->pointers.back(), ui::MousePointer::Default);
 }
 
+std::string NoPartOfAName(const std::string& symbol) {
+  return "The symbol \"" + symbol + "\" cannot be part of a file name.";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reports, WritesNothing,
-    ::testing::Values(NothingCase{"Recommendations", "ER", "", "ACME", "x"},
-                      NothingCase{"EarningsGrowth", "EG", "", "ACME", "x"},
-                      NothingCase{"EarningsHistory", "EH", "", "ACME", "x"},
-                      NothingCase{"NoView", "", "", "ACME", "x"},
-                      NothingCase{"OtherLetterCase", "abs", "", "ACME", "x"},
-                      NothingCase{"UnknownBigMoversList", "BR", "brXX", "ACME", "x"},
-                      NothingCase{"BigMoversListLetterCase", "BR", "BRPG", "ACME", "x"},
-                      NothingCase{"SymbolClimbingUp", "ABS", "", "../../../tmp/x", "x"},
-                      NothingCase{"SymbolWithSlash", "IT", "", "A/B", "x"},
-                      NothingCase{"SymbolOfDots", "QR", "", "..", "x"},
-                      NothingCase{"HiddenFileSymbol", "AIS", "", ".profile", "x"},
-                      NothingCase{"EmptySymbol", "Call", "", "", "x"},
-                      NothingCase{"SymbolWithNewLine", "Put", "", "A\nB", "x"},
-                      NothingCase{"CaptionWithSlash", "WINLOS", "", "A/B",
-                                  "Pellandor do not have additional information for A/B"},
-                      NothingCase{"EmptyCaption", "WINLOS", "", "ACME", ""}),
+    ::testing::Values(
+        NothingCase{"Recommendations", "ER", "", "ACME", "x"},
+        NothingCase{"EarningsGrowth", "EG", "", "ACME", "x"},
+        NothingCase{"EarningsHistory", "EH", "", "ACME", "x"},
+        NothingCase{"NoView", "", "", "ACME", "x"},
+        NothingCase{"OtherLetterCase", "abs", "", "ACME", "x"},
+        NothingCase{"UnknownBigMoversList", "BR", "brXX", "ACME", "x"},
+        NothingCase{"BigMoversListLetterCase", "BR", "BRPG", "ACME", "x"},
+        NothingCase{"SymbolClimbingUp", "ABS", "", "../../../tmp/x", "x",
+                    "Cache/Reports/Annual Balance Shit/../../../tmp/x.htm", NoPartOfAName("../../../tmp/x")},
+        NothingCase{"SymbolWithSlash", "IT", "", "A/B", "x", "Cache/Reports/Insiders Traders/A/B.htm",
+                    NoPartOfAName("A/B")},
+        NothingCase{"ShareClassWithSlash", "Call", "", "BRK/B", "x", "Cache/Reports/Options/BRK/B Calls.htm",
+                    NoPartOfAName("BRK/B")},
+        NothingCase{"SymbolOfDots", "QR", "", "..", "x", "Cache/Reports/Quarterly Reports/...htm", NoPartOfAName("..")},
+        NothingCase{"HiddenFileSymbol", "AIS", "", ".profile", "x",
+                    "Cache/Reports/Annual Income statement/.profile.htm", NoPartOfAName(".profile")},
+        NothingCase{"EmptySymbol", "Call", "", "", "x", "Cache/Reports/Options/ Calls.htm",
+                    "No stock symbol is chosen to name the file."},
+        NothingCase{"SymbolWithNewLine", "Put", "", "A\nB", "x", "Cache/Reports/Options/A\nB Puts.htm",
+                    NoPartOfAName("A\nB")},
+        NothingCase{"CaptionWithSlash", "WINLOS", "", "A/B", "Pellandor do not have additional information for A/B",
+                    "Cache/Reports/Pellandor do not have additional information for A/B.htm",
+                    "The window's caption \"Pellandor do not have additional information for A/B\" cannot be part "
+                    "of a file name."},
+        NothingCase{"EmptyCaption", "WINLOS", "", "ACME", "", "Cache/Reports/.htm",
+                    "The window's caption, which names the file, is empty."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the company name ----
