@@ -107,6 +107,13 @@ class Sheets : public ui::Form {
   // The site whose page a view with links shows (none for a view without links): an address
   // relative to the site's root is opened, and reported, on that site.
   static std::optional<Site> LinkSiteOf(const std::string& sheetName);
+  // Gives the grid's current cell the look of a link (blue, underlined) when `address` is one
+  // the program opens for a page of `site`: an absolute http or https address, or one
+  // relative to the site's root; otherwise the cell is plain text (false).
+  bool LinkLook(Site site, const std::string& address);
+  // What a click on the link cell of `row` opens in the view shown: its address made whole,
+  // or empty when the view has no links or the row's address is refused.
+  std::string LinkTarget(int row) const;
   // The index of cell (r, c) in the grid's TextArray: Cols * r + c. Throws
   // std::overflow_error when that leaves the 16-bit range.
   int16_t Fgi(int16_t r, int16_t c) const;

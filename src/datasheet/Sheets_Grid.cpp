@@ -56,19 +56,31 @@ std::optional<Site> Sheets::LinkSiteOf(const std::string& sheetName) {
   return std::nullopt;
 }
 
+bool Sheets::LinkLook(Site site, const std::string& address) {
+  const bool link = !SiteLink(site, address).empty();
+  FG.CellFontUnderline = link;
+  if (link) FG.CellForeColor = Blue;
+  return link;
+}
+
+std::string Sheets::LinkTarget(int row) const {
+  auto link = LinkColumnsOf(SheetName);
+  if (!link || row < 2 || row >= FG.Rows || link->address >= FG.Cols) return {};
+  // Only an absolute http or https address is handed to the browser; an address relative to
+  // the site's root gets the base address of the site the page came from.
+  const std::string address = FG.TextMatrix(row, link->address);
+  return SiteLink(link->site, address);
+}
+
 void Sheets::FG_Click() {
   if (auto link = LinkColumnsOf(SheetName)) {
     if (FG.Col != link->link || FG.RowSel < 2) return;
+    // A cell whose address is refused is plain text: a click on it does nothing.
+    std::string target;
+    Step([&] { target = LinkTarget(FG.RowSel); });
+    if (target.empty()) return;
     Step([&] { SetScreenPointer(MousePointer::Hourglass); });
-    Step([&] {
-      std::string address = FG.TextMatrix(FG.RowSel, link->address);
-      // Only an absolute http or https address is handed to the browser; an address relative
-      // to the site's root gets the base address of the site the page came from.
-      if (platform::CharCount(address) >= 2) {
-        std::string target = SiteLink(link->site, address);
-        if (!target.empty()) platform::OpenWebAddress(target);
-      }
-    });
+    Step([&] { platform::OpenWebAddress(target); });
     Step([&] { DoEvents(); });
     Step([&] { SetScreenPointer(MousePointer::Default); });
   } else if (SheetName == "AIS" || SheetName == "ABS") {
@@ -130,7 +142,7 @@ void Sheets::FG_MouseDown(int, int, int x, int y) {
 void Sheets::FG_MouseMove(int Button, int, int x, int y) {
   Step([&] {
     auto link = LinkColumnsOf(SheetName);
-    bool overLink = link && FG.MouseCol() == link->link;
+    bool overLink = link && FG.MouseCol() == link->link && !LinkTarget(FG.MouseRow()).empty();
     FG.Pointer = overLink ? MousePointer::Custom : MousePointer::Default;
   });
   Step([&] {

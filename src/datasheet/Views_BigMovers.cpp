@@ -18,7 +18,6 @@ using sheets::Step;
 
 namespace {
 
-constexpr Color Blue = RGB(0, 0, 255);
 constexpr int ListTable = 2;
 constexpr int SymbolField = 1;
 constexpr int RowFields = 9;  // fields 0 to 8; the address goes into column 9
@@ -103,8 +102,9 @@ void Sheets::BR(std::string& List) {
       FG.Row = sheets::ToInt16(r + 2);
       FG.Col = SymbolField;
     });
-    Step([&] { FG.CellFontUnderline = !address.empty(); });
-    Step([&] { FG.CellForeColor = address.empty() ? Black : Blue; });
+    Step([&] {
+      if (!LinkLook(Site::MarketReports, address)) FG.CellForeColor = Black;
+    });
     for (int c = 0; c < RowFields; ++c)
       Step([&] {
         FG.Row = sheets::ToInt16(r + 2);

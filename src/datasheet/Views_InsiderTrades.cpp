@@ -15,7 +15,6 @@ using namespace ui;
 
 namespace {
 
-constexpr Color Blue = RGB(0, 0, 255);
 constexpr int TradesTable = 2;
 constexpr int InsiderField = 1;
 constexpr int ShownFields = 7;  // fields 0 to 6; the address goes into column 7
@@ -64,8 +63,7 @@ void Sheets::IT() {
       FG.AddItem(line);
       FG.Row = sheets::ToInt16(r + 2);
       FG.Col = InsiderField;
-      FG.CellFontUnderline = true;
-      FG.CellForeColor = Blue;
+      LinkLook(Site::Estimates, insider.address);
       for (int c = 0; c < ShownFields; ++c) {
         FG.Col = c;
         FG.CellAlignment = TradeAlignment[c];

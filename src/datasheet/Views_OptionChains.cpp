@@ -21,7 +21,6 @@ using namespace ui;
 
 namespace {
 
-constexpr Color Blue = RGB(0, 0, 255);
 constexpr Color LightYellow = RGB(255, 255, 192);
 constexpr int ChainTable = 4;
 constexpr int HalfFields = 7;
@@ -96,8 +95,7 @@ void ShowHalf(Sheets& s, int first, const std::string& captionText, ui::Color ba
       s.FG.AddItem(line + "\t" + link.address);
       s.FG.Row = sheets::ToInt16(r + 2);
       s.FG.Col = 0;
-      s.FG.CellFontUnderline = true;
-      s.FG.CellForeColor = Blue;
+      s.LinkLook(Site::Options, link.address);
       s.FG.CellAlignment = flex::AlignLeftTop;
       for (int c = 1; c < HalfFields; ++c) {
         s.FG.Col = c;

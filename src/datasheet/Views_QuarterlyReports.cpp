@@ -14,7 +14,6 @@ using namespace ui;
 
 namespace {
 
-constexpr Color Blue = RGB(0, 0, 255);
 constexpr int FilingsTable = 3;
 constexpr int CompanyField = 1;   // a link of which only the text is shown
 constexpr int FormField = 2;      // the filing's link
@@ -73,8 +72,7 @@ void Sheets::QR() {
       FG.AddItem(CellText(filings.at(0, r)) + "\t" + company + "\t" + form.text + "\t" + form.address);
       FG.Row = sheets::ToInt16(r + 2);
       FG.Col = FormField;
-      FG.CellFontUnderline = true;
-      FG.CellForeColor = Blue;
+      LinkLook(Site::Filings, form.address);
     }
 
     FG.Redraw = true;

@@ -15,7 +15,6 @@ using namespace ui;
 
 namespace {
 
-constexpr Color Blue = RGB(0, 0, 255);
 constexpr int CompanyField = 1;
 constexpr int RatingField = 3;  // empty in the lines that only name a day
 
@@ -90,8 +89,7 @@ void ShowRatingList(Sheets& s, const RatingList& list) {
         s.FG.CellAlignment = flex::AlignLeftBottom;
       }
       s.FG.Col = CompanyField;
-      s.FG.CellFontUnderline = true;
-      s.FG.CellForeColor = Blue;
+      s.LinkLook(Site::Estimates, address);
     }
     s.FG.RowHeight(2) = 0;
 

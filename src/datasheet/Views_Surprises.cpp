@@ -17,7 +17,6 @@ using sheets::Step;
 namespace {
 
 constexpr Color SurprisesBack = RGB(209, 237, 239);
-constexpr Color Blue = RGB(0, 0, 255);
 
 }  // namespace
 
@@ -54,8 +53,7 @@ void Sheets::Sup() {
                  "%" + '\t' + link.address);
       FG.Row = i + 2;
       FG.Col = 0;
-      FG.CellFontUnderline = true;
-      FG.CellForeColor = Blue;
+      LinkLook(Site::CompanyReport, link.address);
       FG.Col = 2;
     }
   } catch (const std::exception& e) {

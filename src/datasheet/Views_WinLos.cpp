@@ -18,7 +18,6 @@ namespace {
 
 constexpr Color ListBack = RGB(209, 237, 239);
 constexpr Color Yellow = RGB(255, 255, 0);
-constexpr Color Blue = RGB(0, 0, 255);
 constexpr std::string_view WholeGrouped = "#,##0;";
 
 // The page tables of the three sections. The list's sections stand at tables 2, 3 and 4 of
@@ -97,8 +96,7 @@ void Sheets::WinLos(std::string& File) {
     for (int r = 1; r < FG.Rows; ++r) {
       FG.Row = r;
       FG.Col = 0;
-      FG.CellFontUnderline = true;
-      FG.CellForeColor = Blue;
+      LinkLook(Site::MarketLists, FG.TextMatrix(r, 5));
     }
   } catch (const std::exception& e) {
     switch (pageread::FailureNumber(e)) {

@@ -73,11 +73,28 @@ Cell Plain(int col, std::string open, std::string close) {
   };
 }
 
+namespace {
+// `text` without `piece` at its start (or end), when it stands there.
+std::string WithoutStart(const std::string& text, std::string_view piece) {
+  return text.compare(0, piece.size(), piece) == 0 ? text.substr(piece.size()) : text;
+}
+std::string WithoutEnd(const std::string& text, std::string_view piece) {
+  return text.size() >= piece.size() && text.compare(text.size() - piece.size(), piece.size(), piece) == 0
+             ? text.substr(0, text.size() - piece.size())
+             : text;
+}
+}  // namespace
+
 Cell Link(int col, int offset, std::string open, std::string close, std::string anchorEnd) {
-  return [col, offset, open = std::move(open), close = std::move(close),
-          anchorEnd = std::move(anchorEnd)](const RowView& r) {
-    return open + "\"" + HtmlText(r.linkAddress(col + offset)) + "\"" + anchorEnd +
-           HtmlText(r.text(col)) + close;
+  // A cell whose address is refused is written as plain text: the cell's literals without
+  // the anchor's pieces.
+  std::string plainOpen = WithoutEnd(open, "<A HREF=") + WithoutStart(anchorEnd, ">");
+  std::string plainClose = WithoutStart(close, "</a>");
+  return [col, offset, open = std::move(open), close = std::move(close), anchorEnd = std::move(anchorEnd),
+          plainOpen = std::move(plainOpen), plainClose = std::move(plainClose)](const RowView& r) {
+    const std::string address = r.linkAddress(col + offset);
+    if (address.empty()) return plainOpen + HtmlText(r.text(col)) + plainClose;
+    return open + "\"" + HtmlText(address) + "\"" + anchorEnd + HtmlText(r.text(col)) + close;
   };
 }
 

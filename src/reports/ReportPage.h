@@ -10,8 +10,8 @@
 // as the page gave it, or an address relative to the site's root ("/path...") after the
 // base address of the site the grid's page came from, so that it does not turn into a local
 // file's address in the browser. Anything else (a "javascript:" or "file:" address, an
-// address with blanks or control characters) is written as an empty address; the link's
-// text is still shown.
+// address with blanks or control characters, an empty one) makes no anchor: the link's text
+// is written as plain text.
 //
 // The footer's date and time are the local time in the user's short date and time formats
 // (LC_TIME: "03/07/24 - 09:05:31" in C, "07.03.2024 - 09:05:31" in German).
@@ -68,6 +68,8 @@ using Cell = std::function<std::string(const RowView&)>;
 Cell Plain(int col, std::string open, std::string close);
 // An anchor: `open` (ending with "<A HREF="), the address of grid column col + offset between
 // double quotes, `anchorEnd` (">" or ">&nbsp;"), the text of column col, `close` ("</a>...").
+// Where the address is no link (see above) the cell is plain text: `open` without its
+// "<A HREF=", what follows the ">" of `anchorEnd`, the text, `close` without its "</a>".
 Cell Link(int col, int offset, std::string open, std::string close, std::string anchorEnd = ">");
 
 // A kind of row: its opening tag and its cells in order.

@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "datasheet/Sheets.h"
-#include "platform/sys/Characters.h"
 #include "platform/ui/Ui.h"
 #include "settings/Globals.h"
 #include "settings/RegistryLayout.h"
@@ -297,16 +296,14 @@ void Sheets::ExpBR() {
   p.footer = list->footer;
   p.header.tag = "<tr bgcolor=Turquoise>";
   p.body.tag = "<TR>";
-  const Cell link = Link(1, 8, "<TD ALIGN=LEFT bgcolor=WhiteSmoke><A HREF=", "</a></TD>");
-  const Cell plain = Plain(1, "<TD ALIGN=LEFT bgcolor=WhiteSmoke>", "</TD>");
   for (int c = 0; c <= list->lastCol; ++c) {
     if (c == 3) continue;  // hidden in the view, never in the report
     p.header.cells.push_back(Plain(c, "<th>", "</th>"));
     if (c == 0) {
       p.body.cells.push_back(Plain(0, "<TD ALIGN=Center bgcolor=WhiteSmoke>", "</TD>"));
     } else if (c == 1) {
-      // A link only where the row has an address of two characters or more.
-      p.body.cells.push_back([link, plain](const RowView& r) { return platform::CharCount(r.text(9)) >= 2 ? link(r) : plain(r); });
+      // A link only where the row has an address that opens; plain text otherwise.
+      p.body.cells.push_back(Link(1, 8, "<TD ALIGN=LEFT bgcolor=WhiteSmoke><A HREF=", "</a></TD>"));
     } else if (c == 2) {
       p.body.cells.push_back(Plain(2, "<TD ALIGN=LEFT bgcolor=WhiteSmoke>", "</TD>"));
     } else {

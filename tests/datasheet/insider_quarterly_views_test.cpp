@@ -181,8 +181,10 @@ TEST_F(StockFilingViews, FilingLinks) {
   ASSERT_EQ(s.FG.Rows, 4);
   EXPECT_EQ(row(2), (std::vector<std::string>{"11/06/2024", "IBM Corp", "10-Q", "http://x.example/doc/1"}));
   EXPECT_EQ(row(3), (std::vector<std::string>{"08/07/2024", "IBM Corp", "10-Q", ""}));
-  EXPECT_TRUE(format(3, 2).underline);
-  EXPECT_EQ(format(3, 2).foreColor, Blue);
+  EXPECT_TRUE(format(2, 2).underline);
+  EXPECT_EQ(format(2, 2).foreColor, Blue);
+  EXPECT_FALSE(format(3, 2).underline);  // plain text, as nothing opens
+  EXPECT_EQ(format(3, 2).foreColor, std::nullopt);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(s.FG.ColAlignment(c), ui::flex::AlignLeftBottom) << c;
   s.FG.ClickCell(3, 2);
   EXPECT_TRUE(opened().empty());

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "CachedPageViews.h"
+#include "platform/sys/Files.h"
 #include "settings/Globals.h"
 
 using viewtest::PageCell;
@@ -125,9 +126,10 @@ TEST_F(MarketListSite, TheThreeRatingChangeLists) {
     int days = 0;
     for (int r = 2; r < s.FG.Rows; ++r) {
       SCOPED_TRACE(r);
-      EXPECT_TRUE(format(r, 1).underline);
-      EXPECT_EQ(format(r, 1).foreColor, Blue);
       const std::string address = At(s.FG, r, l.address);
+      // A line naming a day has no address: plain text.
+      EXPECT_EQ(format(r, 1).underline, !address.empty());
+      EXPECT_EQ(format(r, 1).foreColor, address.empty() ? std::nullopt : std::optional(Blue));
       if (address.empty()) {
         ++days;
         EXPECT_EQ(At(s.FG, r, 3), "");
@@ -204,6 +206,56 @@ TEST_F(MarketListViews, BigMoversSymbolsTitlesAndLooks) {
   EXPECT_TRUE(opened().empty());
 }
 
+// A cell is drawn and acts as a link only where its address is one the program opens: in the
+// grid (look, pointer, click) and in the report (an anchor, or plain text without one).
+TEST_F(MarketListViews, OnlyAddressesThatOpenLookAndActAsLinks) {
+  struct Case {
+    const char* what;
+    std::string href;
+    bool link;
+  };
+  const std::vector<Case> cases = {
+      {"http", "http://x.example/a", true},
+      {"https with a query", "https://x.example/b?c=1&d=2", true},
+      {"relative to the site's root", "/q?s=CCC", true},
+      {"javascript", "javascript:alert(1)", false},
+      {"a local file", "file:///etc/passwd", false},
+      {"relative to the page", "quote?s=IBM", false},
+      {"another host without a scheme", "//evil.example/x", false},
+      {"a scheme without a host", "http:///x", false},
+      {"an address of one character", "x", false},
+  };
+  std::vector<PageRow> rows;
+  for (size_t i = 0; i < cases.size(); ++i)
+    rows.push_back(Mover(PageCell::Link("S" + std::to_string(i), cases[i].href)));
+  putPage("BrPG", TableAt(2, Movers(rows)));
+  std::filesystem::create_directories(folder + "/Cache/Reports");
+  Sheets& s = sheets();
+  s.mnu_Daily(4).Choose();
+  ASSERT_EQ(s.FG.Rows, int(2 + cases.size()));
+  s.mnuRpt(0).Choose();
+  auto report = platform::files::ReadAll(folder + "/Cache/Reports/Largest Percentage Gain in Price.htm");
+  ASSERT_TRUE(report);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const int r = int(i) + 2;
+    ASSERT_EQ(At(s.FG, r, 1), "S" + std::to_string(i));
+    EXPECT_EQ(format(r, 1).underline, c.link);
+    EXPECT_EQ(format(r, 1).foreColor, c.link ? Blue : ui::Black);
+    auto [x, y] = s.FG.CellPoint(r, 1);
+    s.FG.MoveMouse(0, 0, x, y);
+    EXPECT_EQ(s.FG.Pointer.get(), c.link ? ui::MousePointer::Custom : ui::MousePointer::Default);
+    shell.calls.clear();
+    s.FG.ClickCell(r, 1);
+    EXPECT_EQ(opened().size(), c.link ? 1u : 0u);
+    const std::string plain = "<TD ALIGN=LEFT bgcolor=WhiteSmoke>S" + std::to_string(i) + "</TD>";
+    const std::string anchor = "\">S" + std::to_string(i) + "</a></TD>";
+    EXPECT_NE(report->find(c.link ? anchor : plain), std::string::npos);
+  }
+  EXPECT_EQ(report->find("<A HREF=\"\""), std::string::npos);
+}
+
 TEST_F(MarketListViews, BigMoversTablesOfOtherShapes) {
   Sheets& s = sheets();
   std::string list = "brVG";
@@ -262,7 +314,9 @@ TEST_F(MarketListViews, RatingChangeLinks) {
     EXPECT_EQ(s.FG.ColAlignment(c), ui::flex::AlignCenterCenter) << c;
     EXPECT_EQ(format(3, c).alignment, ui::flex::AlignLeftBottom) << c;
   }
-  EXPECT_TRUE(format(6, 1).underline);
+  EXPECT_TRUE(format(3, 1).underline);
+  EXPECT_FALSE(format(6, 1).underline);  // no address: plain text
+  EXPECT_EQ(format(6, 1).foreColor, std::nullopt);
   EXPECT_EQ(s.FG.BackColor, ui::SystemWindow);
   EXPECT_EQ(s.FG.GridLines, ui::flex::GridFlat);
   s.FG.ClickCell(6, 1);

@@ -96,7 +96,7 @@ TEST_F(SheetGrid, ALinkCellOpensTheAddressOfItsRow) {
   }
 }
 
-TEST_F(SheetGrid, OnlyWebAddressesOfTwoCharactersOrMoreOpen) {
+TEST_F(SheetGrid, OnlyWebAddressesOpenAndARefusedOneIsNoLink) {
   struct Case {
     std::string address;
     bool opens;
@@ -119,10 +119,12 @@ TEST_F(SheetGrid, OnlyWebAddressesOfTwoCharactersOrMoreOpen) {
     ui->pointers.clear();
     fg().ClickCell(2, 0);
     EXPECT_EQ(opened(), c.opens ? std::vector<std::string>{c.address} : std::vector<std::string>{}) << c.address;
-    // The hourglass while it works; the pointer back to the default in every case.
-    ASSERT_FALSE(ui->pointers.empty()) << c.address;
-    EXPECT_EQ(ui->pointers.front(), ui::MousePointer::Hourglass);
-    EXPECT_EQ(ui->pointers.back(), ui::MousePointer::Default);
+    // The hourglass while it works; a refused address is plain text, and a click on it does
+    // nothing at all.
+    EXPECT_EQ(ui->pointers, c.opens ? (std::vector<ui::MousePointer>{ui::MousePointer::Hourglass,
+                                                                     ui::MousePointer::Default})
+                                    : std::vector<ui::MousePointer>{})
+        << c.address;
   }
   // The spacer row 1 is never a link row.
   linkGrid(5, "https://example.com/a", "");
@@ -282,17 +284,25 @@ TEST_F(SheetGrid, NoNewDragBeforeTheNextPress) {
   EXPECT_TRUE(fg().dragging());
 }
 
-TEST_F(SheetGrid, TheLinkPointerShowsOverTheLinkColumn) {
-  fillGrid(s(), 10, {"a", "b"});
+TEST_F(SheetGrid, TheLinkPointerShowsOverALinkCell) {
+  // Every cell of row 2 holds an address that opens, every cell of row 3 one that is refused.
+  std::string opens, refused;
+  for (int c = 0; c < 10; ++c) {
+    opens += std::string(c ? "\t" : "") + "https://example.com/" + std::to_string(c);
+    refused += std::string(c ? "\t" : "") + "javascript:alert(" + std::to_string(c) + ")";
+  }
+  fillGrid(s(), 10, {opens, refused});
   struct Case {
     const char* sheet;
     int row, col;
     ui::MousePointer pointer;
   } cases[] = {
       {"SUP", 2, 0, ui::MousePointer::Custom},
-      {"SUP", 0, 0, ui::MousePointer::Custom},  // on any row
+      {"SUP", 3, 0, ui::MousePointer::Default},  // a refused address: no link
+      {"SUP", 0, 0, ui::MousePointer::Default},  // the titles
       {"SUP", 2, 1, ui::MousePointer::Default},
-      {"QR", 3, 2, ui::MousePointer::Custom},
+      {"QR", 2, 2, ui::MousePointer::Custom},
+      {"QR", 3, 2, ui::MousePointer::Default},
       {"BR", 2, 1, ui::MousePointer::Custom},
       {"ABS", 2, 0, ui::MousePointer::Default},
       {"Current", 2, 1, ui::MousePointer::Default},

@@ -85,8 +85,10 @@ TEST_F(WinLosView, StacksTheThreeSectionsUnderTheirHeadings) {
   EXPECT_EQ(headingRows(), (std::vector<std::pair<int, int>>{
                                {2, flex::TextRaisedLight}, {6, flex::TextRaisedLight}, {11, flex::TextInsetLight}}));
   for (int r = 1; r < g.Rows; ++r) {
-    EXPECT_TRUE(format(r, 0).underline) << r;
-    EXPECT_EQ(format(r, 0).foreColor, Blue) << r;
+    // A stock's symbol links to its address; the spacer and the headings have none.
+    const bool link = !g.TextMatrix(r, 5).empty();
+    EXPECT_EQ(format(r, 0).underline, link) << r;
+    EXPECT_EQ(format(r, 0).foreColor, link ? std::optional(Blue) : std::nullopt) << r;
   }
   EXPECT_EQ(g.ColAlignment(0), flex::AlignLeftTop);
   EXPECT_EQ(g.ColAlignment(1), flex::AlignLeftTop);

@@ -312,11 +312,11 @@ std::vector<ReportCase> ReportCases() {
        Head("Pellandor Report") + "Top 25 Earnings Surprises Report</h1></b><hr>", 4,
        {{0, "<tr bgcolor=Turquoise nowrap><th nowrap>Company</th><th nowrap>Symbol</th><th nowrap>Actual</th><th "
             "nowrap>Estimate</th><th nowrap>Surprise</th>"},
-        {1, "<TR>" + ws + "<A HREF=\"\"></a></TD>" + ws + "</TD>" + Repeat(3, "<TD ALIGN=RIGHT bgcolor=WhiteSmoke></TD>")},
+        {1, "<TR>" + ws + "</TD>" + ws + "</TD>" + Repeat(3, "<TD ALIGN=RIGHT bgcolor=WhiteSmoke></TD>")},
         {2, "<TR>" + ws + "<A HREF=\"http://site.example/q?s=ACME&amp;t=1\">Acme Corp</a></TD>" + ws +
                 "ACME</TD><TD ALIGN=RIGHT bgcolor=WhiteSmoke>1.20</TD><TD ALIGN=RIGHT bgcolor=WhiteSmoke>1.00</TD><TD "
                 "ALIGN=RIGHT bgcolor=WhiteSmoke>20.00%</TD>"},
-        {3, "<TR>" + ws + "<A HREF=\"\">Beta Inc</a></TD>" + ws +
+        {3, "<TR>" + ws + "Beta Inc</TD>" + ws +
                 "BET</TD><TD ALIGN=RIGHT bgcolor=WhiteSmoke>2.00</TD><TD ALIGN=RIGHT bgcolor=WhiteSmoke>2.50</TD><TD "
                 "ALIGN=RIGHT bgcolor=WhiteSmoke>-20.00%</TD>"}},
        Dated(" on ")},
@@ -333,7 +333,7 @@ std::vector<ReportCase> ReportCases() {
        Head("Percentage Winners  Report") + "Percentage Winners  Report</h1></b><hr>", 14,
        {{0, "<tr bgcolor=Turquoise nowrap><th nowrap>H0</th><th nowrap>H1</th><th nowrap>H2</th><th nowrap>H3</th><th "
             "nowrap>H4</th>"},
-        {1, "<TR>" + ws + "<A HREF=\"\"></a></TD>" + ws + "</TD>" + Repeat(3, "<TD ALIGN=RIGHT bgcolor=WhiteSmoke></TD>")},
+        {1, "<TR>" + ws + "</TD>" + ws + "</TD>" + Repeat(3, "<TD ALIGN=RIGHT bgcolor=WhiteSmoke></TD>")},
         {2, "<tr bgcolor=Turquoise><TD COLSPAN=6 ALIGN=CENTER><B><FONT SIZE=+1>Nasdaq</FONT></B></TD>"},
         {3, "<TR>" + ws + "<A HREF=\"http://site.example/q?s=W3\">3.0</a></TD>" + ws +
                 "3.1</TD><TD ALIGN=RIGHT bgcolor=WhiteSmoke>3.2</TD><TD ALIGN=RIGHT bgcolor=WhiteSmoke>3.3</TD><TD "
@@ -347,7 +347,7 @@ std::vector<ReportCase> ReportCases() {
        {{0, "<tr bgcolor=Turquoise nowrap><th nowrap>Date</th><th nowrap>Insider</th><th nowrap>Title</th><th "
             "nowrap>Shares</th><th nowrap>Price</th><th nowrap>Type</th><th nowrap>Held</th>"},
         {1, "<TR><TD ALIGN=CENTER bgcolor=WhiteSmoke>&nbsp;&nbsp;</TD>" + ws +
-                "<A HREF=\"\">&nbsp;</a></TD><TD ALIGN=LEFT bgcolor=WhiteSmoke nowrap>&nbsp;&nbsp;</TD><TD ALIGN=RIGHT "
+                "&nbsp;</TD><TD ALIGN=LEFT bgcolor=WhiteSmoke nowrap>&nbsp;&nbsp;</TD><TD ALIGN=RIGHT "
                 "bgcolor=WhiteSmoke >&nbsp;&nbsp;</TD><TD ALIGN=RIGHT bgcolor=WhiteSmoke >&nbsp;&nbsp;</TD><TD "
                 "ALIGN=CENTER bgcolor=WhiteSmoke>&nbsp;&nbsp;</TD><TD ALIGN=RIGHT bgcolor=WhiteSmoke >&nbsp;&nbsp;</TD>"},
         {2, "<TR><TD ALIGN=CENTER bgcolor=WhiteSmoke>&nbsp;2003-01-02&nbsp;</TD>" + ws +
@@ -384,7 +384,7 @@ std::vector<ReportCase> ReportCases() {
       {"Calls", "Call", "", "", Chain, "Cache/Reports/Options/ACME Calls.htm",
        Head("Calls Report") + "Acme Corp</H1><BR><H2>Calls Report</h2></b><hr>", 3,
        {{0, kChainHeader},
-        {1, "<TR>" + ws + "<A HREF=\"\"></a></TD>" + Repeat(5, "<TD ALIGN=RIGHT bgcolor=WhiteSmoke></TD>")},
+        {1, "<TR>" + ws + "</TD>" + Repeat(5, "<TD ALIGN=RIGHT bgcolor=WhiteSmoke></TD>")},
         {2, kChainRow2}},
        Dated(" in ")},
       {"Puts", "Put", "", "", Chain, "Cache/Reports/Options/ACME Puts.htm",
@@ -394,7 +394,7 @@ std::vector<ReportCase> ReportCases() {
        Head("Upgrades Report") + "Upgrades Report</b></h1><BR><hr>", 3,
        {{0, "<tr bgcolor=#6699cc nowrap><th nowrap>Date</th><th nowrap>Company</th><th nowrap>Firm</th><th "
             "nowrap>From</th><th nowrap>To</th>"},
-        {1, "<TR>" + ws + "</TD>" + ws + "<A HREF=\"\"></a></TD>" + Repeat(3, ws + "</TD>")},
+        {1, "<TR>" + ws + "</TD>" + ws + "</TD>" + Repeat(3, ws + "</TD>")},
         {2, RatingRow2(ws, false)}},
        Dated(" on ")},
       {"Downgrades", "Downgrade", "", "", [] { return Ratings(false); }, "Cache/Reports/Downgrades.htm",
@@ -452,7 +452,7 @@ struct HostileCase {
   const char* name;
   const char* text;     // shown text of the link cell
   const char* address;  // its address
-  const char* shown;    // how the anchor must come out
+  const char* shown;    // how the cell must come out: an anchor, or plain text without one
 };
 
 class HostileCells : public ReportsTest, public ::testing::WithParamInterface<HostileCase> {};
@@ -470,7 +470,9 @@ TEST_P(HostileCells, ComeOutAsTextAndSafeAddresses) {
   Page p = Split(page);
   ASSERT_TRUE(p.wellFormed);
   ASSERT_EQ(p.rows.size(), 4u);
-  EXPECT_THAT(p.rows[2], HasSubstr(std::string("<TD ALIGN=LEFT bgcolor=WhiteSmoke>") + c.shown + "</TD>"));
+  EXPECT_EQ(p.rows[2].rfind(std::string("<TR><TD ALIGN=LEFT bgcolor=WhiteSmoke>") + c.shown + "</TD>", 0), 0u)
+      << p.rows[2];
+  EXPECT_THAT(page, Not(HasSubstr("<A HREF=\"\"")));
   EXPECT_THAT(page, Not(HasSubstr("<script")));
   EXPECT_THAT(page, Not(HasSubstr("javascript:")));
 }
@@ -484,11 +486,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "<A HREF=\"http://site.example/q?a=1&amp;b=2\">Smith &amp; &quot;Sons&quot;</a>"},
         HostileCase{"AddressBreakingOut", "X", "http://site.example/\"><script>alert(1)</script>",
                     "<A HREF=\"http://site.example/&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\">X</a>"},
-        HostileCase{"ScriptAddress", "X", "javascript:alert(1)", "<A HREF=\"\">X</a>"},
-        HostileCase{"FileAddress", "X", "file:///etc/passwd", "<A HREF=\"\">X</a>"},
-        HostileCase{"OtherHost", "X", "//evil.example/x", "<A HREF=\"\">X</a>"},
-        HostileCase{"BlankInAddress", "X", "http://site.example/a b", "<A HREF=\"\">X</a>"},
-        HostileCase{"PageRelative", "X", "q?s=A", "<A HREF=\"\">X</a>"}),
+        HostileCase{"ScriptAddress", "X", "javascript:alert(1)", "X"},
+        HostileCase{"FileAddress", "X", "file:///etc/passwd", "X"},
+        HostileCase{"OtherHost", "X", "//evil.example/x", "X"},
+        HostileCase{"BlankInAddress", "X", "http://site.example/a b", "X"},
+        HostileCase{"PageRelative", "X", "q?s=A", "X"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An address relative to the site's root goes into the report after the base address of the
@@ -686,7 +688,7 @@ TEST_F(ReportsTest, SortedRowsKeepTheirOwnAddresses) {
   ASSERT_EQ(p.rows.size(), 4u);
   EXPECT_THAT(p.rows[1], HasSubstr("<A HREF=\"http://site.example/q?s=ZETA\">Zeta Ltd</a>"));
   EXPECT_THAT(p.rows[2], HasSubstr("<A HREF=\"http://site.example/q?s=ACME&amp;t=1\">Acme Corp</a>"));
-  EXPECT_THAT(p.rows[3], HasSubstr("<A HREF=\"\"></a>"));  // the spacer, wherever it stands
+  EXPECT_EQ(p.rows[3].rfind("<TR><TD ALIGN=LEFT bgcolor=WhiteSmoke></TD>", 0), 0u);  // the spacer, wherever it stands
 }
 
 TEST_F(ReportsTest, MovedColumnsAreWrittenAtTheirNewPlace) {
