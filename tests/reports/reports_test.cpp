@@ -157,6 +157,7 @@ struct ReportCase {
   size_t rowCount;                       // rows written, header included
   std::map<size_t, std::string> rows;    // some of them, exactly
   std::string footer;
+  friend void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const std::string kABSHead = Head("Annual Balance Sheet Report") +
@@ -453,6 +454,7 @@ struct HostileCase {
   const char* text;     // shown text of the link cell
   const char* address;  // its address
   const char* shown;    // how the cell must come out: an anchor, or plain text without one
+  friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HostileCells : public ReportsTest, public ::testing::WithParamInterface<HostileCase> {};
@@ -569,6 +571,7 @@ struct NothingCase {
   const char* caption;
   std::string file = {};  // the file told of, under the program folder; empty: nothing told
   std::string why = {};
+  friend void PrintTo(const NothingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WritesNothing : public ReportsTest, public ::testing::WithParamInterface<NothingCase> {};
@@ -644,6 +647,7 @@ struct NameCase {
   std::vector<std::tuple<int, int, std::string, std::string>> slots;  // set, slot, symbol, name
   const char* symbol;
   const char* expected;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CompanyNames : public ProgramFixture, public ::testing::WithParamInterface<NameCase> {};

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CaseNames.h"
 #include "platform/html/PageText.h"
 
 using platform::html::DecodePage;
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "<meta charset=no-such-set><p>\xC3\xA9", "windows-1252"},
         DecodeCase{"meta naming a path is not handed on", "<meta charset=\"../../x\"><p>\xC3\xA9",
                    "<meta charset=\"../../x\"><p>\xC3\xA9", "utf-8"}),
-    [](const testing::TestParamInfo<DecodeCase>& i) { return "case" + std::to_string(i.index); });
+    NamedByWhat());
 
 TEST(HtmlMetaCharset, FindsTheDeclarationOfTheHead) {
   EXPECT_EQ(MetaCharset("<html><head><META HTTP-EQUIV=content-type CONTENT='text/html;CHARSET=Shift_JIS'>"),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "TablesTesting.h"
 #include "platform/html/HtmlDatabase.h"
 
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<!-- <table><tr><td>c</table> --><table><tr><td>real</table>",
                  {"real"}},
         PageCase{"a page without tables", "<html><body><p>No quotes today</body></html>", {}}),
-    [](const testing::TestParamInfo<PageCase>& i) { return "case" + std::to_string(i.index); });
+    NamedByWhat());
 
 // The text of one cell (record 0, field 0) given its markup.
 struct CellCase {
