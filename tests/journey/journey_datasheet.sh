@@ -190,6 +190,24 @@ close_reopen() {
 }
 step "closed and opened again, the data sheet keeps its sort direction" close_reopen
 
+# Opened again, the data sheet shows the prices as its load asks and runs no other view: the
+# statement shown when it was closed is not read again, so its spoilt page shows no warning.
+bad_box() { probe && [ "$(window_caption_of -)" = "Bad Downloaded Data" ]; }
+reopen_after_statement() {
+  choose_view 2 2 'Income Statement' 5 || return 1
+  local f
+  for f in "$PROGRAM_FOLDER"/Cache/DataSheet/AIS*.Sh; do printf '\001\002 no page\000 at all' >"$f"; done
+  click_control Sheets "Panel1(0)" && menu_pick 1      # Start > Close DataSheet
+  wait_for 5 form_gone Sheets || return 1
+  click_control Form1 "Picture1(2)" || return 1
+  wait_for 10 form_shown Sheets || return 1
+  sleep 1.5
+  if bad_box; then keys Return; sleep 0.5; echo "  a \"Bad Downloaded Data\" box for the statement"; return 1; fi
+  probe
+  [ "$(window_caption_of Sheets)" = "Current Prices" ] || { echo "  caption: $(window_caption_of Sheets)"; return 1; }
+}
+step "closed after a statement and opened again, it shows the prices and nothing else" reopen_after_statement
+
 wm_close() {
   wm_close_window "$(window_caption_of Sheets)"
   wait_for 5 form_gone Sheets && app_running && probe && [ -n "$(window_of Form1)" ]
