@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Yesterday's pages and their links, as a person meets them: an update run against sites that
 # answer every page short keeps the cached pages the data sheet shows; a link whose address is
-# relative to its site's root opens on that site; a report whose folder has gone is not handed
-# to the browser, and a box says which file could not be written.
+# relative to its site's root opens on that site; a report whose folder has gone, or whose
+# file has no name, is not handed to the browser, and a box says which file could not be
+# written.
 J_NAME=cache_links
 source "$(dirname "$0")/journey.sh"
 journey_begin "$@"
@@ -98,5 +99,25 @@ report_not_written() {
   [ ! -e "$PROGRAM_FOLDER/Cache/Reports" ]
 }
 step "a report whose folder has gone is not opened, and a box names the file" report_not_written
+
+# No stock is chosen (the sets are empty): a stock's report has no name for its file, and a
+# box says so, naming the file it would have been.
+report_without_name() {
+  click_control Sheets "Panel1(2)" && menu_pick 6      # Stock Data > the insider trades
+  sleep 0.8
+  local before; before=$(opened_count)
+  click_control Sheets "Panel1(6)" && menu_pick 1
+  wait_for 15 box_shown || { echo "  no box"; return 1; }
+  shot no-name
+  grep -qF "$PROGRAM_FOLDER/Cache/Reports/Insiders Traders/.htm" <<<"$PROBE_TEXT" ||
+    { echo "  the box does not name the file"; return 1; }
+  grep -qF "No stock symbol is chosen to name the file." <<<"$PROBE_TEXT" || { echo "  the box does not say why"; return 1; }
+  keys Return
+  wait_for 5 eval '! box_shown' || { echo "  the box stays"; return 1; }
+  sleep 0.5
+  [ "$(opened_count)" = "$before" ] || { echo "  opened: $(tail -n1 "$OPENED")"; return 1; }
+  [ ! -e "$PROGRAM_FOLDER/Cache/Reports" ]
+}
+step "a stock's report without a stock chosen is not written, and a box says why" report_without_name
 
 journey_end
