@@ -3,7 +3,7 @@
 # answer every page short keeps the cached pages the data sheet shows; a link whose address is
 # relative to its site's root opens on that site; a report whose folder has gone, or whose
 # file has no name, is not handed to the browser, and a box says which file could not be
-# written.
+# written; links the program refuses show as plain text.
 J_NAME=cache_links
 source "$(dirname "$0")/journey.sh"
 journey_begin "$@"
@@ -119,5 +119,30 @@ report_without_name() {
   [ ! -e "$PROGRAM_FOLDER/Cache/Reports" ]
 }
 step "a stock's report without a stock chosen is not written, and a box says why" report_without_name
+
+# A page whose company links are "javascript:" addresses: the program refuses them, so the
+# companies show as plain text (nothing of the links' blue below the titles) and a click on
+# one opens nothing.
+refused_links_plain() {
+  sed 's#href="/#href="javascript:/#g' "$J_TMP/yesterday.Sh" >"$SURPRISES" || return 1
+  click_control Sheets "Panel1(1)" && menu_pick 1
+  sleep 0.8
+  probe
+  local row; row=$(grid_rows Sheets FG | sed -n 3p)
+  [[ "$(cut -d'|' -f6 <<<"$row")" == javascript:* ]] || { echo "  row 2: $row"; return 1; }
+  local xy; xy=$(grid_cell_at Sheets FG 2 0); read -r x y <<<"$xy"
+  read -r gx gy gw gh <<<"$(rect_of Sheets FG)"
+  local top=$((y - 6))
+  local blue
+  blue=$(import -window root -crop "${gw}x$((gy + gh - top))+${gx}+${top}" -depth 8 txt:- 2>/dev/null |
+    awk -F'[,: ()]+' 'NR > 1 && $3 == 0 && $4 == 0 && $5 == 255 { n++ } END { print n + 0 }')
+  [ "$blue" = 0 ] || { echo "  $blue points of the links' blue"; return 1; }
+  local before; before=$(opened_count)
+  click_at "$x" "$y"
+  sleep 1
+  [ "$(opened_count)" = "$before" ] || { echo "  opened: $(tail -n1 "$OPENED")"; return 1; }
+}
+step "companies whose links are refused show as plain text, and a click opens nothing" refused_links_plain
+shot refused-links
 
 journey_end
