@@ -8,12 +8,13 @@
 //
 // Every write is one transaction and is on disk when the call returns, unless a Batch holds
 // it (see there); another process may read the file at any time. Calls from several threads
-// are taken one after the other. No
-// call throws and none reports more than its result: a store whose file cannot be written
-// any more simply fails its writes.
+// are taken one after the other. No call throws and none reports more than its result; a
+// write that the file cannot take (a full disk, a file that cannot be written) fails, leaves
+// what the file held as it was, and is told through onWriteFailure.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,19 @@ class SettingsStore {
   // bytes are not written.
   bool setValue(std::string_view path, std::string_view name, const RegData& v);
 
+  // `tell` gets one paragraph for the user, naming the store's folder, when a write fails
+  // because the file cannot take it (a full disk, a file or folder that cannot be written, a
+  // damaged file; not a write into a missing key): at the first such failure after the store
+  // last saved or was opened. A write that succeeds again arms it anew. A batch counts as one
+  // write, told when it ends. The call comes after the store has let go of its lock. Stores
+  // without a file tell nothing.
+  void onWriteFailure(std::function<void(const std::string& notice)> tell);
+
+  // Lets go of the file with everything on disk: the write-ahead log is folded into it and
+  // removed, with the shared-memory file. Every call after it reads nothing and fails its
+  // writes. The destructor does the same.
+  void close();
+
   // Several writes kept as one. While a batch is open, the writes this thread makes through
   // the store are held back, and other threads wait; commit() puts them on disk together, or,
   // when it fails, none of them. A batch that ends without commit() drops its writes, and so
@@ -108,11 +122,26 @@ class SettingsStore {
   bool commit();
   void rollback();
   bool step(sqlite3_stmt* s);
+  // A write that the file refused (the result is the connection's), and one that is on disk.
+  void failed();
+  void saved();
+  // Tells a failure recorded, once the lock is let go.
+  void tellFailure();
+  // Declared before a write's lock, it tells what the write recorded after the lock is gone.
+  struct TellAfter {
+    SettingsStore& store;
+    ~TellAfter() { store.tellFailure(); }
+  };
 
   mutable std::recursive_mutex mutex_;
   int batches_ = 0;  // batches open
   sqlite3* db_ = nullptr;
   std::unique_ptr<Statements> st_;
+  std::string file_;  // empty for a store without a file
+  std::function<void(const std::string&)> tellFailure_;
+  bool saving_ = true;      // the last write the file was asked to take, it took
+  int failedCode_ = 0;      // the result of the write that failed, to tell why
+  bool failureToTell_ = false;
 };
 
 }  // namespace platform
