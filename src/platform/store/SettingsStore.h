@@ -8,9 +8,9 @@
 //
 // Every write is one transaction and is on disk when the call returns, unless a Batch holds
 // it (see there); another process may read the file at any time. Calls from several threads
-// are taken one after the other. No call throws and none reports more than its result; a
-// write that the file cannot take (a full disk, a file that cannot be written) fails, leaves
-// what the file held as it was, and is told through onWriteFailure.
+// are taken one after the other. No
+// call throws and none reports more than its result: a store whose file cannot be written
+// any more simply fails its writes.
 #pragma once
 
 #include <cstdint>
@@ -122,21 +122,22 @@ class SettingsStore {
   bool commit();
   void rollback();
   bool step(sqlite3_stmt* s);
-  // A write that the file refused (the result is the connection's), and one that is on disk.
+
+  mutable std::recursive_mutex mutex_;
+  int batches_ = 0;  // batches open
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<Statements> st_;
+
+  // A write that the file refused (the result is the connection's), and one that is on disk;
+  // the failure is told once the lock is let go (see onWriteFailure).
   void failed();
   void saved();
-  // Tells a failure recorded, once the lock is let go.
   void tellFailure();
   // Declared before a write's lock, it tells what the write recorded after the lock is gone.
   struct TellAfter {
     SettingsStore& store;
     ~TellAfter() { store.tellFailure(); }
   };
-
-  mutable std::recursive_mutex mutex_;
-  int batches_ = 0;  // batches open
-  sqlite3* db_ = nullptr;
-  std::unique_ptr<Statements> st_;
   std::string file_;  // empty for a store without a file
   std::function<void(const std::string&)> tellFailure_;
   bool saving_ = true;      // the last write the file was asked to take, it took
