@@ -387,98 +387,6 @@ TEST_F(StoreFile, ABatchKeepsItsWritesTogetherOrNotAtAll) {
   EXPECT_EQ(fromFile("C"), "text:after");
 }
 
-// Runs `body` in a child process; what it gave back, or what went wrong.
-std::string inChild(const std::function<std::string()>& body) {
-  int out[2];
-  if (::pipe(out) != 0) return "no pipe";
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(out[0]);
-    std::string told = body();
-    bool all = ::write(out[1], told.data(), told.size()) == ssize_t(told.size());
-    ::_exit(all ? 0 : 2);
-  }
-  ::close(out[1]);
-  std::string told;
-  char buf[512];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) told.append(buf, size_t(n));
-  ::close(out[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "the child failed: " + told;
-  return told;
-}
-
-TEST_F(StoreFile, AFolderThatCannotBeWrittenOrAFullDiskStillGivesTheSettings) {
-  // The settings as a run left them: closed, or with the store still open when it ended
-  // (its write-ahead log and shared-memory file left beside it).
-  auto keep = [](const std::string& f) {
-    auto s = SettingsStore::open(f).store;
-    s->createKey(kProduct);
-    s->setValue(kProduct, "Path", text("/opt/pellandor"));
-    return s;
-  };
-  struct Ending {
-    const char* what;
-    bool closed;
-  };
-  const Ending endings[] = {{"after a run that closed the store", true}, {"after a run that ended early", false}};
-  // Applied in a child, which can be made a user other than root and given a file-size limit.
-  struct Limit {
-    const char* what;
-    std::function<void(const std::string& folder)> apply;
-  };
-  const Limit limits[] = {
-      {"a folder that cannot be written",
-       [](const std::string& folder) {
-         // The files a run that ended early left in it cannot be written either (as for
-         // another user); the store alone may stay writable.
-         ::chmod(folder.c_str(), 0555);
-         for (const char* companion : {"-wal", "-shm"})
-           if (::chmod((folder + "/settings.db" + companion).c_str(), 0444) == 0)
-             ::chmod((folder + "/settings.db").c_str(), 0444);
-         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-       }},
-      {"a full disk",
-       [](const std::string&) {
-         ::signal(SIGXFSZ, SIG_IGN);
-         struct rlimit none = {1024, 1024};
-         if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(3);
-       }},
-  };
-  for (const Ending& e : endings)
-    for (const Limit& l : limits) {
-      SCOPED_TRACE(std::string(l.what) + ", " + e.what);
-      TempFolder d;
-      const std::string f = d / "settings.db";
-      if (e.closed)
-        keep(f);
-      else
-        ASSERT_EQ(inChild([&] {
-                    keep(f).release();  // never closed
-                    return std::string("kept");
-                  }),
-                  "kept");
-      ASSERT_EQ(exists(f + "-wal"), !e.closed);
-      const std::string original = readBytes(f), originalLog = e.closed ? "" : readBytes(f + "-wal");
-
-      std::string told = inChild([&] {
-        l.apply(d.path());
-        auto opened = SettingsStore::open(f);
-        std::string read = shown(opened.store->value(kProduct, "Path")) + "\n" + opened.notice;
-        opened.store->setValue(kProduct, "Path", text("changed"));
-        return read;
-      });
-      ::chmod(d.path().c_str(), 0700);
-      ::chmod(f.c_str(), 0644);
-      EXPECT_EQ(told.substr(0, told.find('\n')), "text:/opt/pellandor") << told;
-      EXPECT_THAT(told, HasSubstr("changes made in this session will be lost"));
-      EXPECT_TRUE(readBytes(f) == original && (e.closed || readBytes(f + "-wal") == originalLog))
-          << "the store's files were changed";
-      EXPECT_EQ(shown(SettingsStore::open(f).store->value(kProduct, "Path")), "text:/opt/pellandor");
-    }
-}
-
 // A disk that takes a set number of bytes more and then answers every write as a full disk
 // does: a file system over the system's (the store, its log and its journal), the one that
 // connections opened while it lives use.
@@ -628,6 +536,98 @@ TEST_F(StoreFile, AWriteTheFullDiskRefusesIsToldAndKeepsWhatWasSaved) {
       disk.room(-1);
       s.close();
       EXPECT_EQ(w.result(*SettingsStore::open(f).store), after);
+    }
+}
+
+// Runs `body` in a child process; what it gave back, or what went wrong.
+std::string inChild(const std::function<std::string()>& body) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    std::string told = body();
+    bool all = ::write(out[1], told.data(), told.size()) == ssize_t(told.size());
+    ::_exit(all ? 0 : 2);
+  }
+  ::close(out[1]);
+  std::string told;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) told.append(buf, size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "the child failed: " + told;
+  return told;
+}
+
+TEST_F(StoreFile, AFolderThatCannotBeWrittenOrAFullDiskStillGivesTheSettings) {
+  // The settings as a run left them: closed, or with the store still open when it ended
+  // (its write-ahead log and shared-memory file left beside it).
+  auto keep = [](const std::string& f) {
+    auto s = SettingsStore::open(f).store;
+    s->createKey(kProduct);
+    s->setValue(kProduct, "Path", text("/opt/pellandor"));
+    return s;
+  };
+  struct Ending {
+    const char* what;
+    bool closed;
+  };
+  const Ending endings[] = {{"after a run that closed the store", true}, {"after a run that ended early", false}};
+  // Applied in a child, which can be made a user other than root and given a file-size limit.
+  struct Limit {
+    const char* what;
+    std::function<void(const std::string& folder)> apply;
+  };
+  const Limit limits[] = {
+      {"a folder that cannot be written",
+       [](const std::string& folder) {
+         // The files a run that ended early left in it cannot be written either (as for
+         // another user); the store alone may stay writable.
+         ::chmod(folder.c_str(), 0555);
+         for (const char* companion : {"-wal", "-shm"})
+           if (::chmod((folder + "/settings.db" + companion).c_str(), 0444) == 0)
+             ::chmod((folder + "/settings.db").c_str(), 0444);
+         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+       }},
+      {"a full disk",
+       [](const std::string&) {
+         ::signal(SIGXFSZ, SIG_IGN);
+         struct rlimit none = {1024, 1024};
+         if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(3);
+       }},
+  };
+  for (const Ending& e : endings)
+    for (const Limit& l : limits) {
+      SCOPED_TRACE(std::string(l.what) + ", " + e.what);
+      TempFolder d;
+      const std::string f = d / "settings.db";
+      if (e.closed)
+        keep(f);
+      else
+        ASSERT_EQ(inChild([&] {
+                    keep(f).release();  // never closed
+                    return std::string("kept");
+                  }),
+                  "kept");
+      ASSERT_EQ(exists(f + "-wal"), !e.closed);
+      const std::string original = readBytes(f), originalLog = e.closed ? "" : readBytes(f + "-wal");
+
+      std::string told = inChild([&] {
+        l.apply(d.path());
+        auto opened = SettingsStore::open(f);
+        std::string read = shown(opened.store->value(kProduct, "Path")) + "\n" + opened.notice;
+        opened.store->setValue(kProduct, "Path", text("changed"));
+        return read;
+      });
+      ::chmod(d.path().c_str(), 0700);
+      ::chmod(f.c_str(), 0644);
+      EXPECT_EQ(told.substr(0, told.find('\n')), "text:/opt/pellandor") << told;
+      EXPECT_THAT(told, HasSubstr("changes made in this session will be lost"));
+      EXPECT_TRUE(readBytes(f) == original && (e.closed || readBytes(f + "-wal") == originalLog))
+          << "the store's files were changed";
+      EXPECT_EQ(shown(SettingsStore::open(f).store->value(kProduct, "Path")), "text:/opt/pellandor");
     }
 }
 
