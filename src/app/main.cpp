@@ -35,7 +35,9 @@ int main() {
   std::unique_ptr<HelpViewer> help;
   StartupHooks hooks;
   hooks.firstCopy = [&] {
-    auto opened = platform::SettingsStore::open(platform::SettingsStore::defaultFile());
+    const std::string file = platform::SettingsStore::defaultFile();
+    auto opened = platform::SettingsStore::open(file);
+    platform::FollowSingleInstanceLock(file);
     gStore = std::move(opened.store);
     gStore->onWriteFailure(
         [](const std::string& notice) { ui::MsgBox(notice, ui::mb::Exclamation, std::string("Pellandor Settings")); });

@@ -20,6 +20,9 @@ std::string FolderOf(const std::string& file) {
   return slash == 0 ? "/" : file.substr(0, slash);
 }
 
+// The file or folder whose lock this process holds.
+struct stat gLocked {};
+
 }  // namespace
 
 bool AcquireSingleInstance(const std::string& storeFile) {
@@ -36,7 +39,17 @@ bool AcquireSingleInstance(const std::string& storeFile) {
   }
   // The descriptor stays open, and the lock held, until the process ends. It is never closed
   // early: the store's own locks on the file would go with it.
+  ::fstat(fd, &gLocked);
   return true;
+}
+
+void FollowSingleInstanceLock(const std::string& storeFile) {
+  struct stat now {};
+  if (storeFile.empty() || ::stat(storeFile.c_str(), &now) != 0) return;
+  if (now.st_dev == gLocked.st_dev && now.st_ino == gLocked.st_ino) return;
+  int fd = ::open(storeFile.c_str(), O_RDONLY | O_CLOEXEC);
+  // Kept open whatever the outcome: the store has the file open by now.
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::fstat(fd, &gLocked);
 }
 
 std::string ExecutableFolder() {

@@ -15,6 +15,9 @@ namespace platform {
 // False when another process holds the lock (another copy of the program runs on this
 // store); true when no lock can be had at all, or without a store file.
 bool AcquireSingleInstance(const std::string& storeFile);
+// Once the store is open: when it is a new file in the place of the one locked (a damaged
+// store moved aside), the lock is taken on the new one too.
+void FollowSingleInstanceLock(const std::string& storeFile);
 
 // The folder of the running executable.
 std::string ExecutableFolder();

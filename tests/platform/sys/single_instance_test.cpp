@@ -23,7 +23,8 @@ namespace {
 // `store` and keeps it until it is killed.
 class Copy {
  public:
-  Copy(const std::string& store, const std::function<void()>& asUser) {
+  // `then` runs once the lock is taken (the store opened after it).
+  Copy(const std::string& store, const std::function<void()>& asUser, const std::function<void()>& then = {}) {
     int out[2];
     if (::pipe(out) != 0) return;
     pid_ = ::fork();
@@ -31,6 +32,7 @@ class Copy {
       ::close(out[0]);
       asUser();
       char runs = platform::AcquireSingleInstance(store) ? 'Y' : 'N';
+      if (runs == 'Y' && then) then();
       if (::write(out[1], &runs, 1) != 1) ::_exit(2);
       for (;;) ::pause();
     }
@@ -158,6 +160,19 @@ TEST_F(SingleInstance, ASecondCopyOnTheSameStoreEndsWhateverItsPath) {
     Copy two(second, c.asUser);
     EXPECT_EQ(two.answer(), c.secondRuns ? 'Y' : 'N');
   }
+}
+
+TEST_F(SingleInstance, AStoreMadeAnewInThePlaceOfTheLockedOneIsLockedToo) {
+  std::string f = folder("config/pellandor") + "/settings.db";
+  // The store found damaged at the start is moved aside and a new one made in its place.
+  Copy one(f, AsThisUser, [&] {
+    fs::rename(f, f + ".damaged-20270102-010000");
+    std::ofstream(f) << "new store";
+    platform::FollowSingleInstanceLock(f);
+  });
+  ASSERT_EQ(one.answer(), 'Y');
+  Copy two(f, AsThisUser);
+  EXPECT_EQ(two.answer(), 'N');
 }
 
 TEST_F(SingleInstance, TheLockEndsWithTheCopyThatHeldIt) {
