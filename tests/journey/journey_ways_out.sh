@@ -61,8 +61,10 @@ close_during_run() {
   xdotool windowactivate --sync "$wid" 2>/dev/null
   sleep 0.2
   local n0; n0=$(requests_of slow)
+  local at; at=$(date +%s%N)
   xdotool key alt+F4
   ended_within 20 || return 1
+  echo "  ended $((($(date +%s%N) - at) / 1000000)) ms after the close"
   # A request under way at the close is logged when the site answers it, three seconds on.
   sleep 3.5; local n1; n1=$(requests_of slow); sleep 3.5; local n2; n2=$(requests_of slow)
   [ "$n1" -le $((n0 + 1)) ] && [ "$n1" = "$n2" ] || { echo "  requests after the close: $n0 -> $n1 -> $n2"; return 1; }
