@@ -202,9 +202,13 @@ SettingsStore::~SettingsStore() { close(); }
 void SettingsStore::close() {
   std::lock_guard lock(mutex_);
   st_.reset();
-  // The last connection to close folds the log into the file and removes it and the
-  // shared-memory file; a transaction still open is rolled back.
-  if (db_) sqlite3_close_v2(db_);
+  if (db_) {
+    // The log goes into the file first, without waiting for anyone, so the file holds every
+    // setting even while another program still reads it. The last connection to close then
+    // removes the log and the shared-memory file; a transaction still open is rolled back.
+    if (!file_.empty()) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+  }
   db_ = nullptr;
 }
 

@@ -277,8 +277,6 @@ TEST_F(StoreFile, AReopenedFileKeepsEverything) {
     ASSERT_TRUE(s.setValue(std::string(kProduct) + "\\Set1\\Stock0", "Symbol", text("MSFT")));
     ASSERT_TRUE(s.deleteKey(std::string(kProduct) + "\\Set1\\Stock1"));
   }
-  // Closed, the store is one file: its log is folded in.
-  EXPECT_THAT(dir.names(), ::testing::ElementsAre("settings.db"));
   auto opened = SettingsStore::open(file);
   EXPECT_EQ(opened.notice, "");
   SettingsStore& s = *opened.store;
@@ -385,6 +383,39 @@ TEST_F(StoreFile, ABatchKeepsItsWritesTogetherOrNotAtAll) {
   EXPECT_FALSE(s.keyExists("Other"));
   EXPECT_TRUE(s.setValue(kProduct, "C", text("after")));  // writes on their own again
   EXPECT_EQ(fromFile("C"), "text:after");
+}
+
+TEST_F(StoreFile, OnceClosedTheFileAloneHoldsEverySetting) {
+  struct Case {
+    const char* what;
+    bool otherReader;  // another program has the file open when the store closes
+  };
+  const Case cases[] = {{"closed alone", false}, {"closed while another program has the file open", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder d;
+    const std::string f = d / "settings.db";
+    auto s = SettingsStore::open(f).store;
+    ASSERT_TRUE(s->createKey(kProduct));
+    ASSERT_TRUE(s->setValue(kProduct, "Path", text("/opt/pellandor")));
+    sqlite3* reader = nullptr;
+    if (c.otherReader) {
+      ASSERT_EQ(sqlite3_open_v2(f.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM vals", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    s->close();
+    EXPECT_FALSE(s->setValue(kProduct, "Path", text("after")));
+    EXPECT_EQ(shown(s->value(kProduct, "Path")), "none");
+    if (!c.otherReader) {
+      EXPECT_THAT(d.names(), ::testing::ElementsAre("settings.db"));
+    }
+
+    // A copy of settings.db alone, as a backup takes it.
+    TempFolder backup;
+    writeBytes(backup / "settings.db", readBytes(f));
+    EXPECT_EQ(shown(SettingsStore::open(backup / "settings.db").store->value(kProduct, "Path")), "text:/opt/pellandor");
+    sqlite3_close(reader);
+  }
 }
 
 // A disk that takes a set number of bytes more and then answers every write as a full disk
