@@ -15,6 +15,12 @@
 #include "settings/mdlRegistry.h"
 #include "update/Sites.h"
 
+namespace {
+// The settings store lives as long as the process, so every way out closes it with its log
+// folded in: a return from main, and the exit() of the commands that end the program at once.
+std::unique_ptr<platform::SettingsStore> gStore;
+}  // namespace
+
 int main() {
   ui::FltkBackend backend;
   ui::SetBackend(&backend);
@@ -26,13 +32,16 @@ int main() {
     SetProgramFolder(f);
   }
 
-  std::unique_ptr<platform::SettingsStore> store;
   std::unique_ptr<HelpViewer> help;
   StartupHooks hooks;
   hooks.firstCopy = [&] {
-    auto opened = platform::SettingsStore::open(platform::SettingsStore::defaultFile());
-    store = std::move(opened.store);
-    UseSettingsStore(store.get());
+    const std::string file = platform::SettingsStore::defaultFile();
+    auto opened = platform::SettingsStore::open(file);
+    platform::FollowSingleInstanceLock(file);
+    gStore = std::move(opened.store);
+    gStore->onWriteFailure(
+        [](const std::string& notice) { ui::MsgBox(notice, ui::mb::Exclamation, std::string("Pellandor Settings")); });
+    UseSettingsStore(gStore.get());
     std::string folder = ProgramFolder();
     SetProgramFolder(folder);
     LoadSites(folder);
@@ -44,6 +53,9 @@ int main() {
   SetStartupHooks(hooks);
 
   Main();
-  if (!store) return 0;  // another copy runs
-  return backend.run();
+  if (!gStore) return 0;  // another copy runs
+  int code = backend.run();
+  UseSettingsStore(nullptr);
+  gStore.reset();
+  return code;
 }

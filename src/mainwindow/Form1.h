@@ -244,6 +244,8 @@ class Form1 : public ui::Form {
   void HangUpDialUp();
   void mnuHelpContents_Click();
   void CloseHelp();
+  // Stops a run going and ends the program at once (the tray menu's Close).
+  [[noreturn]] void StopAndEnd();
   // Web and mail links.
   void mnuChart_Click(int Index);
   void MnuNews_Click(int Index);

@@ -181,9 +181,7 @@ void Form1::mFile_Click(int Index) {
     case 3: ShowSetsEditor(*this); break;
     case 4: ShowAnalysts(); break;
     case 5: ShowAbout(); break;
-    case 10:
-      mnu_stop_Click();
-      EndNow();
+    case 10: StopAndEnd();
     default: break;
   }
 }
@@ -301,6 +299,11 @@ void Form1::HangUpDialUp() {
 void Form1::mnuHelpContents_Click() { platform::CurrentHelp().ShowContents(); }
 
 void Form1::CloseHelp() { platform::CurrentHelp().Quit(); }
+
+void Form1::StopAndEnd() {
+  mnu_stop_Click();
+  EndNow();
+}
 
 // ---- the stock properties dialog ----
 

@@ -124,4 +124,10 @@ void Form1::Form_MouseMove(int, int, int, int) {
   ui::DoEvents();
 }
 
-void Form1::Form_Unload(int&) { CloseHelp(); }
+void Form1::Form_Unload(int&) {
+  CloseHelp();
+  // Closed while a run goes on (the update button offers Stop), the window would leave the run
+  // fetching out of sight, and the program with it: the run stops and the program ends, as
+  // the tray menu's Close does.
+  if (lblDesc(0).Caption == "Stop") StopAndEnd();
+}

@@ -49,11 +49,11 @@ int SaverMinutes(const std::optional<std::string>& stored) {
 }
 
 void Main() {
-  // 1. One copy only: a second one ends at once, silently. The lock is the store's, so a copy
-  // started with another session's environment still finds it.
-  bool another = gHooks.anotherCopyRuns ? gHooks.anotherCopyRuns()
-                                        : !platform::AcquireSingleInstance(
-                                              platform::SingleInstanceLockFile(platform::SettingsStore::defaultFile()));
+  // 1. One copy only: a second one ends at once, silently. The lock is on the store itself,
+  // so a copy that reaches it by another path, or with another session's environment, finds it.
+  bool another = gHooks.anotherCopyRuns
+                     ? gHooks.anotherCopyRuns()
+                     : !platform::AcquireSingleInstance(platform::SettingsStore::defaultFile());
   if (another) return;
   if (gHooks.firstCopy) gHooks.firstCopy();
 

@@ -340,6 +340,15 @@ enter_symbols() {
   wait_for 5 form_gone Form2
 }
 
+# The settings are the one file settings.db, with nothing the store keeps beside it while it
+# is open (its write-ahead log, its shared-memory file): a program that has ended left it so.
+store_is_one_file() {
+  local store=$XDG_CONFIG_HOME/pellandor/settings.db
+  [ -s "$store" ] || { echo "  no settings.db"; return 1; }
+  local left; left=$(ls "$store"-* 2>/dev/null)
+  [ -z "$left" ] || { echo "  left beside it: $left"; return 1; }
+}
+
 # Starts an update run from the Update button and waits until it has ended.
 run_update() {
   click_control Form1 "Picture1(0)" || return 1

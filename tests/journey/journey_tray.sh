@@ -171,9 +171,9 @@ step "a left click while the window is not minimized changes nothing" left_click
 menu_close() {
   dblclick_icon && wait_for 10 run_going || return 1
   open_menu && menu_pick 5 || return 1
-  wait_for 10 eval '! app_running' && wait_for 5 icon_gone
+  wait_for 10 eval '! app_running' && wait_for 5 icon_gone && store_is_one_file
 }
-step "the menu's Close, during a run, ends the program and the icon leaves the tray" menu_close
+step "the menu's Close, during a run, ends the program, the icon leaves the tray, settings.db is left alone" menu_close
 app_stop
 
 # ---- no tray host at first; one starts later, then starts again ----

@@ -136,7 +136,7 @@ TEST_F(Commands, UpdateAndStopFollowTheRunState) {
   EXPECT_FALSE(w.SAction(1).Enabled);
 }
 
-TEST_F(Commands, ShutDownDuringARunEndsWithoutStopButTrayCloseStopsFirst) {
+TEST_F(Commands, ShutDownDuringARunEndsWithoutStopButTrayCloseAndClosingTheWindowStopFirst) {
   Form1& w = window();
   struct Case {
     const char* what;
@@ -145,6 +145,7 @@ TEST_F(Commands, ShutDownDuringARunEndsWithoutStopButTrayCloseStopsFirst) {
   } cases[] = {
       {"Shut Down Pellandor", [](Form1& f) { f.SExit.Choose(); }, "Stop"},
       {"tray Close", [](Form1& f) { f.mFile(10).Choose(); }, "Update"},
+      {"the window's close button", [](Form1& f) { f.CloseBox(); }, "Update"},
   };
   for (const auto& c : cases) {
     onTask = c.end;

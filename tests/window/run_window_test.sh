@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program under a virtual display: on an empty store it shows the splash, then the main
-# window; a second copy ends at once without a window. Screenshots of both go to the given
+# window; a second copy ends at once without a window, also where it reaches the settings by
+# another path. Screenshots of both go to the given
 # folder.
 set -euo pipefail
 prog=$1
@@ -91,6 +92,17 @@ start=$(date +%s)
 "$prog" >"$tmp/second.log" 2>&1 || { echo "FAIL: the second copy failed"; exit 1; }
 [ $(( $(date +%s) - start )) -lt 5 ] || { echo "FAIL: the second copy did not end at once"; exit 1; }
 [ "$(window_named "Pellandor 3.3")" -eq 1 ] || { echo "FAIL: a second main window"; exit 1; }
+# So does one that reaches the same settings by another path: a linked config folder, a linked
+# settings file.
+ln -s "$XDG_CONFIG_HOME" "$tmp/config-link"
+mkdir -p "$tmp/other-config/pellandor"
+ln -s "$XDG_CONFIG_HOME/pellandor/settings.db" "$tmp/other-config/pellandor/settings.db"
+for other in "$tmp/config-link" "$tmp/other-config"; do
+  start=$(date +%s)
+  XDG_CONFIG_HOME=$other timeout 10 "$prog" >"$tmp/second.log" 2>&1 || { echo "FAIL: the copy through $other did not end at once"; exit 1; }
+  [ $(( $(date +%s) - start )) -lt 5 ] || { echo "FAIL: the copy through $other did not end at once"; exit 1; }
+  [ "$(window_named "Pellandor 3.3")" -eq 1 ] || { echo "FAIL: a second main window through $other"; exit 1; }
+done
 
 # The main window made its folders in the program folder.
 for f in Cache Cache/Chart Cache/News Cache/DataSheet "Cache/Reports/Annual Balance Shit"; do

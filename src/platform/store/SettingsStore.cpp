@@ -197,9 +197,24 @@ struct SettingsStore::Statements {
 
 SettingsStore::SettingsStore(sqlite3* db, std::unique_ptr<Statements> st) : db_(db), st_(std::move(st)) {}
 
-SettingsStore::~SettingsStore() {
+SettingsStore::~SettingsStore() { close(); }
+
+void SettingsStore::close() {
+  std::lock_guard lock(mutex_);
   st_.reset();
-  if (db_) sqlite3_close_v2(db_);
+  if (db_) {
+    // The log goes into the file first, without waiting for anyone, so the file holds every
+    // setting even while another program still reads it. The last connection to close then
+    // removes the log and the shared-memory file; a transaction still open is rolled back.
+    if (!file_.empty()) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+  }
+  db_ = nullptr;
+}
+
+void SettingsStore::onWriteFailure(std::function<void(const std::string& notice)> tell) {
+  std::lock_guard lock(mutex_);
+  tellFailure_ = std::move(tell);
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::fromConnection(sqlite3* db) {
@@ -396,6 +411,31 @@ std::string notKeptNotice(const std::string& file, const std::string& reason) {
          "closes.";
 }
 
+// Why the file did not take a write, for the notice.
+std::string whyNotSaved(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_IOERR: return "the disk could not be written";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH: return "the settings file cannot be written";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "another program holds the settings file";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "the settings file is damaged";
+    default: return sqlite3_errstr(rc);
+  }
+}
+
+std::string cannotSaveNotice(const std::string& file, int rc) {
+  size_t slash = file.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  return "Pellandor cannot save its settings in the folder \"" + folder + "\" (" + whyNotSaved(rc) +
+         "). The change just made is not kept; the settings saved before stay as they were. Changes are "
+         "kept again as soon as the folder can take them (when there is room on the disk again).";
+}
+
 // A memory database holding a copy of what `from` holds; null when it cannot be made.
 sqlite3* copyToMemory(sqlite3* from) {
   sqlite3* to = nullptr;
@@ -446,6 +486,7 @@ SettingsStore::OpenResult SettingsStore::open(const std::string& file) {
     if (complete && a.outcome == Outcome::Ready && !a.readOnly) {
       result.store = fromConnection(a.db);
       if (result.store) {
+        result.store->file_ = file;
         result.notice = moved + "the program starts with new settings.";
         return result;
       }
@@ -492,6 +533,8 @@ SettingsStore::OpenResult SettingsStore::open(const std::string& file) {
     sqlite3_close_v2(a.db);
     result.store = memory();
     result.notice = notKeptNotice(file, "it could not be prepared for use");
+  } else {
+    result.store->file_ = file;
   }
   return result;
 }
@@ -529,16 +572,53 @@ bool SettingsStore::step(sqlite3_stmt* statement) {
 }
 
 bool SettingsStore::begin() {
-  if (batches_ == 0) return step(st_->begin);
-  // A batch whose transaction a failed write has ended takes no more writes: they would
-  // each be kept on their own.
-  return !sqlite3_get_autocommit(db_) && step(st_->savepoint);
+  bool ok;
+  if (batches_ == 0) {
+    ok = step(st_->begin);
+  } else {
+    // A batch whose transaction a failed write has ended takes no more writes: they would
+    // each be kept on their own (the failure is told already).
+    if (sqlite3_get_autocommit(db_)) return false;
+    ok = step(st_->savepoint);
+  }
+  if (!ok) failed();
+  return ok;
 }
 
 bool SettingsStore::commit() {
   bool ok = step(batches_ == 0 ? st_->commit : st_->release);
-  if (!ok) rollback();
+  if (!ok) {
+    failed();
+    rollback();
+  } else {
+    saved();
+  }
   return ok;
+}
+
+void SettingsStore::failed() {
+  if (saving_) failureToTell_ = true;
+  saving_ = false;
+  failedCode_ = sqlite3_extended_errcode(db_);
+}
+
+void SettingsStore::saved() {
+  // Inside a batch nothing is on disk yet.
+  if (batches_ == 0) saving_ = true;
+}
+
+void SettingsStore::tellFailure() {
+  std::function<void(const std::string&)> tell;
+  std::string notice;
+  {
+    std::lock_guard lock(mutex_);
+    if (!failureToTell_ || batches_ > 0) return;
+    failureToTell_ = false;
+    if (file_.empty() || !tellFailure_) return;
+    tell = tellFailure_;
+    notice = cannotSaveNotice(file_, failedCode_);
+  }
+  tell(notice);
 }
 
 void SettingsStore::rollback() {
@@ -569,13 +649,14 @@ bool SettingsStore::Batch::end(bool keep) {
   counted_ = false;
   --store_.batches_;
   bool ok = false;
-  if (open_ && !sqlite3_get_autocommit(store_.db_)) {
+  if (open_ && store_.db_ && !sqlite3_get_autocommit(store_.db_)) {
     if (keep)
       ok = store_.commit();
     else
       store_.rollback();
   }
   lock_.unlock();
+  store_.tellFailure();
   return ok;
 }
 
@@ -585,6 +666,7 @@ bool SettingsStore::keyExists(std::string_view path) const {
 }
 
 bool SettingsStore::createKey(std::string_view path) {
+  TellAfter tell{*this};
   std::lock_guard lock(mutex_);
   if (!st_) return false;
   if (findKey(path)) return true;
@@ -601,7 +683,12 @@ bool SettingsStore::createKey(std::string_view path) {
     if (found) continue;
     Use s(st_->insertKey);
     sqlite3_bind_int64(s, 1, id);
-    if (!bindName(s, 2, part) || sqlite3_step(s) != SQLITE_DONE) {
+    if (!bindName(s, 2, part)) {
+      rollback();
+      return false;
+    }
+    if (sqlite3_step(s) != SQLITE_DONE) {
+      failed();
       rollback();
       return false;
     }
@@ -611,6 +698,7 @@ bool SettingsStore::createKey(std::string_view path) {
 }
 
 bool SettingsStore::deleteKey(std::string_view path) {
+  TellAfter tell{*this};
   std::lock_guard lock(mutex_);
   if (!st_ || componentsOf(path).empty()) return false;
   if (!begin()) return false;
@@ -625,11 +713,14 @@ bool SettingsStore::deleteKey(std::string_view path) {
     Use s(st_->deleteValues);
     sqlite3_bind_int64(s, 1, *id);
     ok = sqlite3_step(s) == SQLITE_DONE;
+    if (!ok) failed();
   }
   if (ok) {
     Use s(st_->deleteKey);
     sqlite3_bind_int64(s, 1, *id);
-    ok = sqlite3_step(s) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+    ok = sqlite3_step(s) == SQLITE_DONE;
+    if (!ok) failed();
+    ok = ok && sqlite3_changes(db_) == 1;
   }
   if (!ok) {
     rollback();
@@ -667,6 +758,7 @@ std::optional<RegData> SettingsStore::value(std::string_view path, std::string_v
 }
 
 bool SettingsStore::setValue(std::string_view path, std::string_view name, const RegData& v) {
+  TellAfter tell{*this};
   std::lock_guard lock(mutex_);
   if (!st_ || (v.kind != RegData::Text && v.kind != RegData::Number) || v.text.size() > kMaxText) return false;
   if (!begin()) return false;
@@ -685,7 +777,11 @@ bool SettingsStore::setValue(std::string_view path, std::string_view name, const
     else
       bound = sqlite3_bind_blob(s, 4, v.text.data(), int(v.text.size()), SQLITE_TRANSIENT);
     // A value that could not be bound would be written as nothing at all.
-    ok = ok && bound == SQLITE_OK && sqlite3_step(s) == SQLITE_DONE;
+    ok = ok && bound == SQLITE_OK;
+    if (ok && sqlite3_step(s) != SQLITE_DONE) {
+      failed();
+      ok = false;
+    }
   }
   if (!ok) {
     rollback();

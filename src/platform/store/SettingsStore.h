@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,19 @@ class SettingsStore {
   // bytes are not written.
   bool setValue(std::string_view path, std::string_view name, const RegData& v);
 
+  // `tell` gets one paragraph for the user, naming the store's folder, when a write fails
+  // because the file cannot take it (a full disk, a file or folder that cannot be written, a
+  // damaged file; not a write into a missing key): at the first such failure after the store
+  // last saved or was opened. A write that succeeds again arms it anew. A batch counts as one
+  // write, told when it ends. The call comes after the store has let go of its lock. Stores
+  // without a file tell nothing.
+  void onWriteFailure(std::function<void(const std::string& notice)> tell);
+
+  // Lets go of the file with everything on disk: the write-ahead log is folded into it and
+  // removed, with the shared-memory file. Every call after it reads nothing and fails its
+  // writes. The destructor does the same.
+  void close();
+
   // Several writes kept as one. While a batch is open, the writes this thread makes through
   // the store are held back, and other threads wait; commit() puts them on disk together, or,
   // when it fails, none of them. A batch that ends without commit() drops its writes, and so
@@ -113,6 +127,22 @@ class SettingsStore {
   int batches_ = 0;  // batches open
   sqlite3* db_ = nullptr;
   std::unique_ptr<Statements> st_;
+
+  // A write that the file refused (the result is the connection's), and one that is on disk;
+  // the failure is told once the lock is let go (see onWriteFailure).
+  void failed();
+  void saved();
+  void tellFailure();
+  // Declared before a write's lock, it tells what the write recorded after the lock is gone.
+  struct TellAfter {
+    SettingsStore& store;
+    ~TellAfter() { store.tellFailure(); }
+  };
+  std::string file_;  // empty for a store without a file
+  std::function<void(const std::string&)> tellFailure_;
+  bool saving_ = true;      // the last write the file was asked to take, it took
+  int failedCode_ = 0;      // the result of the write that failed, to tell why
+  bool failureToTell_ = false;
 };
 
 }  // namespace platform

@@ -7,7 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -17,9 +24,43 @@ namespace {
 Shell gDefault;
 Shell* gShell = nullptr;
 
-std::vector<pid_t>& children() {
-  static std::vector<pid_t> v;
-  return v;
+// Every child started is waited for by a thread of its own, so that it is reaped the moment it
+// ends, whatever the program is doing then. Only these children are waited for: a child
+// started elsewhere, and waited for there, is left alone. The end of a child that someone may
+// still ask about (the opener) is kept until asked. Never destroyed: a child may end while
+// the program exits.
+struct Ended {
+  std::mutex m;
+  std::condition_variable changed;
+  std::map<pid_t, int> status;  // children that ended, not yet asked about
+};
+Ended& ended() {
+  static Ended* e = new Ended;
+  return *e;
+}
+
+void WaitFor(pid_t pid) {
+  Ended& e = ended();
+  {
+    std::lock_guard lock(e.m);
+    e.status.erase(pid);  // a number used again: what is kept is of an earlier child
+  }
+  // Without a thread to spare the child is left unreaped; it still runs as asked.
+  try {
+    std::thread([pid] {
+      int status = 0;
+      pid_t r;
+      do r = ::waitpid(pid, &status, 0);
+      while (r < 0 && errno == EINTR);
+      Ended& e = ended();
+      std::lock_guard lock(e.m);
+      if (r == pid) e.status[pid] = status;
+      // A few are kept at most: nobody asks about a child long after it ended.
+      while (e.status.size() > 16) e.status.erase(e.status.begin());
+      e.changed.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 pid_t gLastStarted = 0;  // the child of the program's own last start
@@ -39,22 +80,13 @@ bool OpenerFailed(int status) { return WIFEXITED(status) && (WEXITSTATUS(status)
 // The opener usually hands the address on and ends at once: a failure shows within a moment.
 // One that runs on (a browser started in its place) is taken as a success.
 bool OpenerEndsInFailure(pid_t pid) {
-  for (int waited = 0; waited < 200; waited += 10) {
-    int status;
-    pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
-      auto& v = children();
-      for (size_t i = 0; i < v.size(); ++i)
-        if (v[i] == pid) {
-          v.erase(v.begin() + long(i));
-          break;
-        }
-      return OpenerFailed(status);
-    }
-    if (r < 0) return false;
-    ::usleep(10 * 1000);
-  }
-  return false;
+  Ended& e = ended();
+  std::unique_lock lock(e.m);
+  if (!e.changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return e.status.count(pid) != 0; }))
+    return false;
+  int status = e.status[pid];
+  e.status.erase(pid);
+  return OpenerFailed(status);
 }
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {
@@ -106,26 +138,15 @@ pid_t start(const std::string& exe, char* const argv[]) {
 bool Shell::Spawn(const std::string& program, const std::vector<std::string>& args) {
   std::string exe = FindProgram(program);
   if (exe.empty()) return false;
-  ReapChildren();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(exe.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = start(exe, argv.data());
   if (pid <= 0) return false;
-  children().push_back(pid);
+  WaitFor(pid);
   gLastStarted = pid;
   return true;
-}
-
-void ReapChildren() {
-  auto& v = children();
-  for (size_t i = 0; i < v.size();) {
-    int status;
-    pid_t r = ::waitpid(v[i], &status, WNOHANG);
-    if (r == v[i] || r < 0) v.erase(v.begin() + long(i));
-    else ++i;
-  }
 }
 
 bool Shell::Open(const std::string& target) {

@@ -12,7 +12,7 @@ class Shell {
  public:
   virtual ~Shell() = default;
   // Starts `program` (an absolute path, or a bare name looked up on PATH) with `args`; does not
-  // wait; the child is reaped. False when it could not be started.
+  // wait; the child is reaped the moment it ends. False when it could not be started.
   virtual bool Spawn(const std::string& program, const std::vector<std::string>& args);
   // The default action on an address or a file: the user's browser, mail program or viewer.
   bool Open(const std::string& target);
@@ -50,10 +50,6 @@ class RecordingShell : public Shell {
 // opener installed, or the opener found no program for it): the user is told once. Setting
 // it arms it again.
 void OnOpenFailure(std::function<void()> tell);
-
-// Reaps the programs started that have ended (called after each start and from the
-// program's idle timer), so none stays a zombie.
-void ReapChildren();
 
 // Finds a program on PATH; empty when missing.
 std::string FindProgram(const std::string& name);

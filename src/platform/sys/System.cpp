@@ -5,24 +5,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
 namespace platform {
 
-bool AcquireSingleInstance(const std::string& lockFile) {
-  if (lockFile.empty()) return true;
-  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return true;  // no lock can be had: better to run than to refuse
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  return true;  // the descriptor stays open, and the lock held, until the process ends
+namespace {
+
+// The folder part of a file's path.
+std::string FolderOf(const std::string& file) {
+  auto slash = file.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-std::string SingleInstanceLockFile(const std::string& storeFile) {
-  return storeFile.empty() ? std::string() : storeFile + ".lock";
+// The file or folder whose lock this process holds.
+struct stat gLocked {};
+
+}  // namespace
+
+bool AcquireSingleInstance(const std::string& storeFile) {
+  if (storeFile.empty()) return true;
+  // Opening follows every link to the file itself; reading is all the lock needs.
+  int fd = ::open(storeFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = ::open(storeFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) fd = ::open(FolderOf(storeFile).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;  // no lock can be had: better to run than to refuse
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return !held;
+  }
+  // The descriptor stays open, and the lock held, until the process ends. It is never closed
+  // early: the store's own locks on the file would go with it.
+  ::fstat(fd, &gLocked);
+  return true;
+}
+
+void FollowSingleInstanceLock(const std::string& storeFile) {
+  struct stat now {};
+  if (storeFile.empty() || ::stat(storeFile.c_str(), &now) != 0) return;
+  if (now.st_dev == gLocked.st_dev && now.st_ino == gLocked.st_ino) return;
+  int fd = ::open(storeFile.c_str(), O_RDONLY | O_CLOEXEC);
+  // Kept open whatever the outcome: the store has the file open by now.
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::fstat(fd, &gLocked);
 }
 
 std::string ExecutableFolder() {

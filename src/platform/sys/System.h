@@ -7,12 +7,17 @@
 
 namespace platform {
 
-// Holds an exclusive lock on `lockFile` for the life of the process. False when another
-// process holds it (another copy of the program runs); true when no lock can be had.
-bool AcquireSingleInstance(const std::string& lockFile);
-// Beside the settings store `storeFile`, so every copy that would use that store and its
-// program folder sees the lock; empty without a store file.
-std::string SingleInstanceLockFile(const std::string& storeFile);
+// Holds an exclusive lock on the settings store `storeFile` itself for the life of the
+// process: on the file that its path leads to, so every copy that reaches the same store, by
+// whatever path or link, meets the same lock. The lock asks for no writing, so a store that
+// can only be read is locked as well. A store that does not exist yet is made (empty, which
+// the store takes as new); where it cannot be made, the folder it would be in is locked.
+// False when another process holds the lock (another copy of the program runs on this
+// store); true when no lock can be had at all, or without a store file.
+bool AcquireSingleInstance(const std::string& storeFile);
+// Once the store is open: when it is a new file in the place of the one locked (a damaged
+// store moved aside), the lock is taken on the new one too.
+void FollowSingleInstanceLock(const std::string& storeFile);
 
 // The folder of the running executable.
 std::string ExecutableFolder();

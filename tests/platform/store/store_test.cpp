@@ -385,6 +385,191 @@ TEST_F(StoreFile, ABatchKeepsItsWritesTogetherOrNotAtAll) {
   EXPECT_EQ(fromFile("C"), "text:after");
 }
 
+TEST_F(StoreFile, OnceClosedTheFileAloneHoldsEverySetting) {
+  struct Case {
+    const char* what;
+    bool otherReader;  // another program has the file open when the store closes
+  };
+  const Case cases[] = {{"closed alone", false}, {"closed while another program has the file open", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder d;
+    const std::string f = d / "settings.db";
+    auto s = SettingsStore::open(f).store;
+    ASSERT_TRUE(s->createKey(kProduct));
+    ASSERT_TRUE(s->setValue(kProduct, "Path", text("/opt/pellandor")));
+    sqlite3* reader = nullptr;
+    if (c.otherReader) {
+      ASSERT_EQ(sqlite3_open_v2(f.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM vals", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    s->close();
+    EXPECT_FALSE(s->setValue(kProduct, "Path", text("after")));
+    EXPECT_EQ(shown(s->value(kProduct, "Path")), "none");
+    if (!c.otherReader) {
+      EXPECT_THAT(d.names(), ::testing::ElementsAre("settings.db"));
+    }
+
+    // A copy of settings.db alone, as a backup takes it.
+    TempFolder backup;
+    writeBytes(backup / "settings.db", readBytes(f));
+    EXPECT_EQ(shown(SettingsStore::open(backup / "settings.db").store->value(kProduct, "Path")), "text:/opt/pellandor");
+    sqlite3_close(reader);
+  }
+}
+
+// A disk that takes a set number of bytes more and then answers every write as a full disk
+// does: a file system over the system's (the store, its log and its journal), the one that
+// connections opened while it lives use.
+class FillingDisk {
+ public:
+  FillingDisk() {
+    base_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *base_;
+    vfs_.zName = "filling-disk";
+    vfs_.szOsFile = int(sizeof(File)) + base_->szOsFile;
+    vfs_.pAppData = this;
+    vfs_.xOpen = open;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~FillingDisk() { sqlite3_vfs_unregister(&vfs_); }
+  FillingDisk(const FillingDisk&) = delete;
+  FillingDisk& operator=(const FillingDisk&) = delete;
+
+  // Bytes that can still be written; negative: as many as asked.
+  void room(long long bytes) { room_ = bytes; }
+
+ private:
+  struct File {
+    sqlite3_file file;
+    sqlite3_file* real;  // the system's file, right after this one
+    FillingDisk* disk;
+  };
+  static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+  static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* disk = static_cast<FillingDisk*>(vfs->pAppData);
+    auto* file = reinterpret_cast<File*>(f);
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->disk = disk;
+    int rc = disk->base_->xOpen(disk->base_, name, file->real, flags, outFlags);
+    file->file.pMethods = file->real->pMethods ? &kMethods : nullptr;
+    return rc;
+  }
+  static int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 at) {
+    FillingDisk* disk = reinterpret_cast<File*>(f)->disk;
+    if (disk->room_ >= 0) {
+      if (disk->room_ < amount) {
+        disk->room_ = 0;
+        return SQLITE_FULL;
+      }
+      disk->room_ -= amount;
+    }
+    return real(f)->pMethods->xWrite(real(f), data, amount, at);
+  }
+
+  static constexpr sqlite3_io_methods kMethods = {
+      3,
+      [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
+      [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); },
+      write,
+      [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
+      [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
+      [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
+      [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
+      [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
+      [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
+      [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); },
+      [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
+      [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+      [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+        return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
+      },
+      [](sqlite3_file* f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); },
+      [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
+      [](sqlite3_file* f, int deleteFlag) { return real(f)->pMethods->xShmUnmap(real(f), deleteFlag); },
+      [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return real(f)->pMethods->xFetch(real(f), at, n, out); },
+      [](sqlite3_file* f, sqlite3_int64 at, void* p) { return real(f)->pMethods->xUnfetch(real(f), at, p); },
+  };
+
+  sqlite3_vfs* base_ = nullptr;
+  sqlite3_vfs vfs_{};
+  long long room_ = -1;
+};
+
+TEST_F(StoreFile, AWriteTheFullDiskRefusesIsToldAndKeepsWhatWasSaved) {
+  const std::string slot = std::string(kProduct) + "\\Set1\\Stock0";
+  struct Write {
+    const char* what;
+    std::function<bool(SettingsStore&)> make;
+    std::function<std::string(SettingsStore&)> result;  // what the write changes, as read
+  };
+  const Write writes[] = {
+      {"a value", [&](SettingsStore& s) { return s.setValue(kProduct, "SaverDelay", text("30")); },
+       [&](SettingsStore& s) { return shown(s.value(kProduct, "SaverDelay")); }},
+      {"a new key", [&](SettingsStore& s) { return s.createKey(std::string(kProduct) + "\\Set2"); },
+       [&](SettingsStore& s) { return s.keyExists(std::string(kProduct) + "\\Set2") ? "there" : "missing"; }},
+      {"a key deleted", [&](SettingsStore& s) { return s.deleteKey(slot); },
+       [&](SettingsStore& s) { return s.keyExists(slot) ? "there" : "missing"; }},
+      {"the sets editor's batch",
+       [&](SettingsStore& s) {
+         SettingsStore::Batch save(s);
+         bool each = s.setValue(slot, "Symbol", text("IBM"));
+         each = s.setValue(std::string(kProduct) + "\\Sets", "Set1", text("Tech")) && each;
+         for (int i = 0; i < 200; ++i) s.setValue(slot, "Pad" + std::to_string(i), text(std::string(60, 'p')));
+         return save.commit() && each;
+       },
+       [&](SettingsStore& s) {
+         return shown(s.value(slot, "Symbol")) + "/" + shown(s.value(std::string(kProduct) + "\\Sets", "Set1"));
+       }},
+  };
+  // How much the disk still takes: nothing, or part of what the write needs.
+  const long long rooms[] = {0, 3000};
+
+  for (const Write& w : writes)
+    for (long long room : rooms) {
+      SCOPED_TRACE(std::string(w.what) + ", room for " + std::to_string(room) + " bytes");
+      TempFolder d;
+      const std::string f = d / "settings.db";
+      FillingDisk disk;
+      auto opened = SettingsStore::open(f);
+      ASSERT_EQ(opened.notice, "");
+      SettingsStore& s = *opened.store;
+      std::vector<std::string> told;
+      s.onWriteFailure([&](const std::string& notice) { told.push_back(notice); });
+      ASSERT_TRUE(s.createKey(slot));
+      ASSERT_TRUE(s.createKey(std::string(kProduct) + "\\Sets"));
+      ASSERT_TRUE(s.setValue(slot, "Symbol", text("MSFT")));
+      ASSERT_TRUE(s.setValue(std::string(kProduct) + "\\Sets", "Set1", text("Old")));
+      ASSERT_TRUE(s.setValue(kProduct, "SaverDelay", text("12")));
+      ASSERT_TRUE(exists(f + "-wal") && exists(f + "-shm"));
+      const std::string before = w.result(s);
+
+      disk.room(room);
+      EXPECT_FALSE(w.make(s));
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_THAT(told[0], HasSubstr("Pellandor cannot save its settings in the folder \"" + d.path() + "\""));
+      EXPECT_THAT(told[0], HasSubstr("the disk is full"));
+      EXPECT_FALSE(w.make(s));
+      EXPECT_EQ(told.size(), 1u) << "told again before anything was saved";
+      EXPECT_EQ(w.result(s), before);
+      EXPECT_EQ(w.result(*SettingsStore::open(f).store), before) << "the file does not hold what it held";
+
+      // Room again: the next save is kept, and a later failure is told anew.
+      disk.room(-1);
+      EXPECT_TRUE(w.make(s));
+      const std::string after = w.result(s);
+      EXPECT_NE(after, before);
+      EXPECT_EQ(told.size(), 1u);
+      disk.room(0);
+      EXPECT_FALSE(s.setValue(kProduct, "Path", text("p")));
+      EXPECT_EQ(told.size(), 2u);
+      disk.room(-1);
+      s.close();
+      EXPECT_EQ(w.result(*SettingsStore::open(f).store), after);
+    }
+}
+
 // Runs `body` in a child process; what it gave back, or what went wrong.
 std::string inChild(const std::function<std::string()>& body) {
   int out[2];

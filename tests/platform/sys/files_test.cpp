@@ -65,7 +65,6 @@ TEST(Shell, StartsAProgramWithItsArgumentsAsGiven) {
   usleep(50000);
   EXPECT_EQ(files::ReadAll(out).value_or(""), "My \"Dial\" Entry; rm x");
   EXPECT_FALSE(CurrentShell().Spawn("/no/such/program", {}));
-  ReapChildren();
   fs::remove_all(dir);
 }
 
@@ -100,6 +99,5 @@ TEST(Shell, AStartedProgramGetsNoDescriptorOfTheProgramsBeyondTheStandardThree) 
   ASSERT_TRUE(CurrentShell().Spawn("sleep", {"30"}));  // it runs when the start returns
   EXPECT_EQ(childDescriptors("sleep"), (std::vector<std::string>{"0", "1", "2"}));
   for (int fd : {file, socket, pipe[0], pipe[1]}) ::close(fd);
-  ReapChildren();
   fs::remove_all(dir);
 }

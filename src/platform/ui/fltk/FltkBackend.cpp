@@ -6,7 +6,12 @@
 #include <FL/Fl_Shared_Image.H>
 #include <FL/Fl_Tooltip.H>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +146,42 @@ void FltkBackend::stopTimer(int id) {
 
 // ---- the backend ----
 
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP (kill, Ctrl+C in a terminal, the end of the session) end the
+// program as its Shut Down does, from the event loop, so that what the end closes (the
+// settings store) is closed. The handler only passes the signal on; a second one, while the
+// program is too busy to take the first, ends it at once as the system would. A signal that
+// the program was started ignoring (nohup, a job started in the background) stays ignored.
+int gEndSignals[2] = {-1, -1};
+
+void OnEndSignal(int signal) {
+  char c = char(signal);
+  int saved = errno;
+  (void)!::write(gEndSignals[1], &c, 1);
+  errno = saved;
+}
+
+void OnEndSignalPassed(int fd, void*) {
+  char c = 0;
+  if (::read(fd, &c, 1) == 1) EndProgram(128 + c);
+}
+
+void EndOnSignals() {
+  if (gEndSignals[0] >= 0 || ::pipe2(gEndSignals, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  Fl::add_fd(gEndSignals[0], FL_READ, OnEndSignalPassed);
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction was {};
+    if (::sigaction(signal, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) ::sigaction(signal, &sa, nullptr);
+  }
+}
+
+}  // namespace
+
 FltkBackend::FltkBackend() {
   fl_open_display();
   Fl::scheme("gtk+");
@@ -167,6 +208,7 @@ FltkBackend::FltkBackend() {
   fl_register_images();
   RegisterLabelTypes();
   InstallProbe();
+  EndOnSignals();
   Fl::event_dispatch(Dispatch);
 }
 
