@@ -1086,8 +1086,11 @@ void SyncWidget(Control& c, Fl_Widget& w) {
         if (l.ListIndex >= 0) cw.value(l.ListIndex.get());
         else cw.value(static_cast<const Fl_Menu_Item*>(nullptr));
       }
-      cw.color(fieldColor(l.BackColor));
-      cw.textcolor(ToFl(l.ForeColor));
+      // FLTK's own choice box, whatever colours the program gave: its arrow is drawn in the
+      // text colour on the box colour, so other colours can hide it (black on black).
+      cw.color(FL_BACKGROUND_COLOR);
+      cw.textcolor(FL_FOREGROUND_COLOR);
+      cw.labelcolor(FL_FOREGROUND_COLOR);
       break;
     }
     case Kind::CheckBox:
