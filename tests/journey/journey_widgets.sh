@@ -96,7 +96,7 @@ help_contents() {
   wait_for 5 window_shown "Pellandor Help" || { echo "  no help window: $(windows_listed | grep -io '"[^"]*error[^"]*"' | head -n1)"; return 1; }
   sleep 0.5
   [ "$(help_top)" = 0 ] || { echo "  help at line $(help_top)"; return 1; }
-  local page; page=$(awk -F'\t' '$1 == "C" && $4 == "HelpView" { print $11; exit }' <<<"$PROBE_TEXT")
+  probe; local page; page=$(awk -F'\t' '$1 == "C" && $4 == "HelpView" { print $11; exit }' <<<"$PROBE_TEXT")
   [ "$page" = "Pellandor Help" ] || { echo "  the viewer shows '$page'"; return 1; }
   shot help-contents
   # the first link of the contents (blue), clicked
