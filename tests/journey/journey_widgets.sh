@@ -126,12 +126,6 @@ open_sheet() {
 }
 step "Data Sheet opens" open_sheet
 
-# The ink of the text in a box of the screen: "top bottom" rows of the dark pixels.
-ink_rows() {  # X Y W H
-  import -window root -crop "$3x$4+$1+$2" -depth 8 txt:- 2>/dev/null |
-    awk 'NR > 1 { split($1, p, "[,:]"); gsub(/[()]/, "", $2); split($2, c, ","); if (c[1] + c[2] + c[3] < 300) { if (top == "" || p[2] < top) top = p[2]; if (p[2] > bot) bot = p[2] } }
-         END { print top, bot }'
-}
 # The rows of a cell with ink, as bands ("a-b a-b ..."), from the top of the cell.
 ink_bands() {  # X Y W H
   import -window root -crop "$3x$4+$1+$2" -depth 8 txt:- 2>/dev/null |
@@ -160,11 +154,14 @@ french_grouping() {
   [ -n "$at" ] || { echo "  no number grouped with U+202F"; return 1; }
   read -r row col text <<<"$at"
   read -r x y w h <<<"$(cell_rect Sheets FG "$row" "$col")"
-  # Digits stand on the line; a box for a missing sign would reach below it.
-  local ink; ink=$(ink_rows $((x + 2)) $((y + 1)) $((w - 4)) $((h - 2)))
-  read -r top bot <<<"$ink"
-  echo "  ($text at row $row, column $col: ink on rows $ink)"
-  [ -n "$top" ] && [ $((bot - top)) -le 10 ] || { echo "  the number's ink spans rows $ink of $h"; return 1; }
+  # Each grouping sign is a blank: columns without ink between the digit groups. A box drawn
+  # for a sign the face lacks fills that place.
+  local signs; signs=$(grep -o $'\xe2\x80\xaf' <<<"$text" | wc -l)
+  local gaps; gaps=$(import -window root -crop "$((w - 4))x$((h - 4))+$((x + 2))+$((y + 2))" -depth 8 txt:- 2>/dev/null |
+    awk 'NR > 1 { split($1, p, "[,:]"); gsub(/[()]/, "", $2); split($2, c, ","); if (c[1] + c[2] + c[3] < 560) { ink[p[1]] = 1; if (min == "" || p[1] < min) min = p[1]; if (p[1] > max) max = p[1] } }
+         END { n = 0; run = 0; for (x = min; x <= max; x++) { if (x in ink) { if (run >= 2) n++; run = 0 } else run++ } print n + 0 }')
+  echo "  ($text at row $row, column $col: $gaps blank gaps for $signs grouping signs)"
+  [ "$gaps" -ge "$signs" ] && [ "$signs" -gt 0 ] || { echo "  the grouping signs are not drawn as blanks"; return 1; }
   shot french-grouping
 }
 step "a French volume shows its grouping as blanks, no box" french_grouping
