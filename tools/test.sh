@@ -7,6 +7,16 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 jobs=$(nproc)
+# No process that a journey started outlives it: each carries the journey's J_MARK in its
+# environment (tests/journey/journey.sh).
+journeys_left_nothing() {
+  local left
+  left=$(J_MARK= grep -lzE '^J_MARK=journey\.' /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | tr '\n' ' ')
+  [ -z "${left// /}" ] && return 0
+  echo "processes the journeys started still run:"
+  ps -o pid=,args= -p "$(echo $left | tr ' ' ',')"
+  return 1
+}
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
@@ -17,6 +27,7 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" -LE journey
 echo "== journeys"
 ctest --test-dir build --output-on-failure -j"$journey_jobs" -L journey
+journeys_left_nothing
 
 # The page reader's fuzz target, where clang is at hand: built, and run briefly over its seeds
 # within a memory limit.
@@ -43,3 +54,4 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE journey
 echo "== journeys (AddressSanitizer, UndefinedBehaviorSanitizer)"
 ctest --test-dir build-asan --output-on-failure -j"$journey_jobs" -L journey
+journeys_left_nothing

@@ -37,6 +37,7 @@ constexpr PanelDesign Panels[7] = {
     {"Reports", 7200, 35, 195, ""},
 };
 constexpr int PanelWidth = 1095;
+constexpr int SymbolBoxLeft = 8400;  // the symbol box's place right of the last label
 
 constexpr const char* RatioCaptions[21] = {
     "Book Value", "Common Equity", "Current Assets", "Current Liabilities", "Debt/Equity Ratio",
@@ -136,7 +137,7 @@ void Sheets::buildControls() {
   Status1.BackColor = Black;
   Status1.BorderStyle = 0;
 
-  Cob_Stock.Move(8400, 0, 975, 315);
+  Cob_Stock.Move(SymbolBoxLeft, 0, 975, 315);
   Cob_Stock.Style = 2;
   Cob_Stock.BackColor = Black;
   Cob_Stock.ForeColor = LightYellow;
@@ -184,7 +185,7 @@ void Sheets::restoreDesign() {
   frmQC.Visible = false;
   frmQC.Move(5280, 360, 3375, 3375);
   Cob_Stock.ClearList();
-  Cob_Stock.Left = 8400;
+  Cob_Stock.Left = SymbolBoxLeft;
   for (auto& [k, p] : Panel1) Look(*p, Black, k == 4 ? Grey : White);
   Rect.Move(2400, 0, 1215, 255);
   Rect.Visible = true;
@@ -286,7 +287,9 @@ void Sheets::Form_Resize() {
     if (Fitter fit = FitterOf(SheetName)) (this->*fit)();
   });
   Step([&] { DoEvents(); });
-  Step([&] { Cob_Stock.Left = ScaleWidth() - (Cob_Stock.Width + 10); });
+  // ... and never over the menu labels: a window too narrow for both cuts the status bar's
+  // right end, the box with it, as it cuts the last labels.
+  Step([&] { Cob_Stock.Left = std::max(ScaleWidth() - (Cob_Stock.Width + 10), SymbolBoxLeft); });
 }
 
 void Sheets::Form_Click() {}

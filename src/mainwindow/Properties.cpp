@@ -5,6 +5,7 @@
 #include "mainwindow/ProgramFolder.h"
 #include "platform/sys/Characters.h"
 #include "platform/sys/System.h"
+#include "settings/NumberText.h"
 #include "settings/RegistryLayout.h"
 #include "settings/mdlRegistry.h"
 
@@ -216,8 +217,9 @@ void Properties::cmdOK_Click() {
   std::string key = SlotKeyPath(SetKey, Slot);
   // An empty box keeps what is stored; a slot key that does not exist receives nothing.
   RegBatch save;
-  if (!txtTarget(0).Text->empty()) SetRegValue(HKEY_CURRENT_USER, key, "Low", txtTarget(0).Text.get());
-  if (!txtTarget(1).Text->empty()) SetRegValue(HKEY_CURRENT_USER, key, "High", txtTarget(1).Text.get());
+  for (int i = 0; i < 2; ++i)
+    if (!txtTarget(i).Text->empty())
+      SetRegValue(HKEY_CURRENT_USER, key, i == 0 ? "Low" : "High", FixedNumberText(txtTarget(i).Text.get()));
   save.Commit();
   Unload();
 }

@@ -22,7 +22,7 @@ constexpr const char* StockValues[4] = {"Name", "Time", "Data", "Rec"};
 
 // Grey for the number 0, black for another number; a text that is no number keeps its colour.
 void ColourPrice(TextBox& box) {
-  auto v = NumberText(box.Text.get());
+  auto v = TypedNumberText(box.Text.get());
   if (!v) return;
   box.ForeColor = *v == 0 ? PriceGrey : Black;
 }
@@ -183,8 +183,8 @@ void Form2::UpdateReg() {
       }
     }
     SetRegValue(HKEY_CURRENT_USER, slot, "Symbol", symbol);
-    if (!txtLow(k).Text.get().empty()) SetRegValue(HKEY_CURRENT_USER, slot, "Low", txtLow(k).Text.get());
-    if (!txtHigh(k).Text.get().empty()) SetRegValue(HKEY_CURRENT_USER, slot, "High", txtHigh(k).Text.get());
+    if (!txtLow(k).Text.get().empty()) SetRegValue(HKEY_CURRENT_USER, slot, "Low", FixedNumberText(txtLow(k).Text.get()));
+    if (!txtHigh(k).Text.get().empty()) SetRegValue(HKEY_CURRENT_USER, slot, "High", FixedNumberText(txtHigh(k).Text.get()));
   }
   DoEvents();
 }
@@ -236,7 +236,7 @@ void Form2::Datatxt_LostFocus(int k) {
 void Form2::Price_Change(TextBox& box) { ColourPrice(box); }
 
 void Form2::Price_LostFocus(TextBox& box) {
-  if (!NumberText(box.Text.get())) NotANumber(box);
+  if (!TypedNumberText(box.Text.get())) NotANumber(box);
 }
 
 void Form2::cmd_OK_Click() {
@@ -246,7 +246,7 @@ void Form2::cmd_OK_Click() {
   for (int k = 0; k < Rows; ++k) Datatxt_LostFocus(k);
   for (int k = 0; k < Rows; ++k)
     for (TextBox* box : {&txtLow(k), &txtHigh(k)})
-      if (!box->Text.get().empty() && !NumberText(box->Text.get())) {
+      if (!box->Text.get().empty() && !TypedNumberText(box->Text.get())) {
         NotANumber(*box);
         return;
       }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/sys/Locale.h"
+
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -42,6 +44,25 @@ std::optional<double> NumberText(std::string_view s) {
   auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
   if (ec != std::errc() || p != body.data() + body.size() || !std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+namespace {
+// The text with the user's decimal sign, where it has one and no ".", written as ".".
+std::string WithFixedDecimal(std::string_view s) {
+  std::string text(s);
+  std::string sign = platform::SystemNumberSigns().decimal;
+  if (sign.empty() || sign == "." || text.find('.') != std::string::npos) return text;
+  size_t at = text.find(sign);
+  if (at == std::string::npos || text.find(sign, at + sign.size()) != std::string::npos) return text;
+  return text.replace(at, sign.size(), ".");
+}
+}  // namespace
+
+std::optional<double> TypedNumberText(std::string_view s) { return NumberText(WithFixedDecimal(s)); }
+
+std::string FixedNumberText(std::string_view s) {
+  std::string fixed = WithFixedDecimal(s);
+  return NumberText(fixed) ? fixed : std::string(s);
 }
 
 std::optional<int> WholeNumberText(std::string_view s) {

@@ -81,7 +81,7 @@ void CheckFromStored(CheckBox& box, const std::optional<std::string>& stored) {
 
 // A delay box holds a number from 0 to `most`; else the message and the box's default.
 void CheckDelay(TextBox& box, double most, const char* message, const char* reset) {
-  auto v = NumberText(box.Text.get());
+  auto v = TypedNumberText(box.Text.get());
   if (v && *v >= 0 && *v <= most) return;
   MsgBox(message, mb::OKOnly | mb::Exclamation, std::string("Wrong Value"));
   box.Text = reset;
@@ -341,9 +341,9 @@ void Options::cmd_OK_Click() {
 
   // 2..4 are kept together, or not at all.
   RegBatch save;
-  // 2. The delays, as typed.
-  Store("SplashDelay", Text1.Text.get());
-  Store("SaverDelay", Text2.Text.get());
+  // 2. The delays, as typed (a decimal comma written as a point).
+  Store("SplashDelay", FixedNumberText(Text1.Text.get()));
+  Store("SaverDelay", FixedNumberText(Text2.Text.get()));
   DoEvents();
 
   // 3. The tasks.

@@ -135,6 +135,12 @@ TEST_F(SheetWindow, ResizeRefitsTheColumnsOfTheViewShown) {
     EXPECT_EQ(s.FG.ColWidth(1), c.col1) << c.sheet;
     EXPECT_EQ(s.Cob_Stock.Left.get(), 12050 - (975 + 10)) << c.sheet;
   }
+  // A window narrower than the labels and the box: the box stays right of the last label
+  // ("Reports", 7200 + 1095) and is cut with the bar's right end, never over a label.
+  s.Width = 6000;
+  ui::Raise(s.OnResize);
+  EXPECT_EQ(s.Cob_Stock.Left.get(), 8400);
+  for (int k = 0; k < 7; ++k) EXPECT_LE(s.Panel1(k).Left + s.Panel1(k).Width, s.Cob_Stock.Left.get()) << k;
 }
 
 TEST_F(SheetWindow, TheMouseOverTheFreeAreaHidesTheHoverFrame) {

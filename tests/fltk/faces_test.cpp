@@ -5,6 +5,7 @@
 
 #include "ScreenFonts.h"
 #include "platform/ui/fltk/FltkBackend.h"
+#include "platform/ui/fltk/FltkSupport.h"
 
 using namespace ui;
 
@@ -28,4 +29,22 @@ TEST(FltkFaces, TheWindowsMeasureAsTheLayoutTestsDo) {
     for (const char* t : texts)
       EXPECT_EQ(backend.textWidthTwips(f, t), int(fonts.width(sf, t)) * TwipsPerPixel) << t;
   }
+}
+
+// French locales group thousands with a narrow no-break space, which the windows' face lacks
+// and FLTK draws as a box: the windows draw a sign the face has, and measure what they draw.
+TEST(FltkFaces, FrenchGroupedNumbersAreDrawnWithSignsTheFaceHas) {
+  FltkBackend backend;
+  ScreenFonts fonts;
+  const Font font{"MS Sans Serif", 8};
+  ScreenFace sf = ScreenFaceOf(font);
+  if (!fonts.available(sf)) GTEST_SKIP() << "no face installed for MS Sans Serif";
+  const std::string grouped = "37\u202f492\u202f650";
+  EXPECT_FALSE(fonts.hasGlyphs(sf, grouped)) << fonts.familyOf(sf) << " has the narrow no-break space now";
+  const std::string drawn = fltk::Drawable(grouped);
+  EXPECT_EQ(drawn, "37\u00a0492\u00a0650");
+  EXPECT_TRUE(fonts.hasGlyphs(sf, drawn)) << fonts.familyOf(sf);
+  EXPECT_EQ(backend.textWidthTwips(font, grouped), int(fonts.width(sf, drawn)) * TwipsPerPixel);
+  // Other texts are drawn as they are.
+  EXPECT_EQ(fltk::Drawable("1,006,366 \u00e9t\u00e9"), "1,006,366 \u00e9t\u00e9");
 }

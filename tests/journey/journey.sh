@@ -34,14 +34,37 @@ J_PROG=""; J_SITE=""; J_SHOTS=""; J_TMP=""; J_APP=""; J_XVFB=""; J_WM=""; J_SITE
 J_PASSED=0; J_FAILED=0; J_NAME=${J_NAME:-journey}
 MAIN_CAPTION="Pellandor 3.3"
 
+# Every process a journey starts carries J_MARK in its environment, however it was started
+# (in a subshell, by the program), so the end of the journey finds any that is left: it is
+# named, ended, and the journey fails.
+J_MARK=""
+journey_leftovers() {  # the ids of the marked processes still running
+  [ -n "$J_MARK" ] || return 0
+  local f ids=""
+  for f in $(J_MARK= grep -lzx "J_MARK=$J_MARK" /proc/[0-9]*/environ 2>/dev/null); do
+    f=${f#/proc/}; ids="$ids ${f%/environ}"
+  done
+  echo $ids
+}
+
 journey_cleanup() {
+  local rc=$?
   [ -n "$J_APP" ] && kill "$J_APP" 2>/dev/null
   [ -n "$J_SITEPID" ] && kill "$J_SITEPID" 2>/dev/null
   [ -n "$J_WM" ] && kill "$J_WM" 2>/dev/null
-  for p in ${J_EXTRA_PIDS:-}; do kill "$p" 2>/dev/null; done
+  for p in ${J_EXTRA_PIDS:-} $(cat "$J_TMP/pids" 2>/dev/null); do kill "$p" 2>/dev/null; done
   [ -n "$J_XVFB" ] && kill "$J_XVFB" 2>/dev/null
   wait 2>/dev/null
+  # Those ended above, but not children of this shell, may take a moment to go.
+  local left; for _ in $(seq 1 20); do left=$(journey_leftovers); [ -z "$left" ] && break; sleep 0.1; done
+  if [ -n "$left" ]; then
+    echo "FAIL processes the journey started are still running:"
+    ps -o pid=,args= -p "${left// /,}" 2>/dev/null | sed 's/^/  /'
+    kill $left 2>/dev/null; sleep 0.3; kill -9 $left 2>/dev/null
+    rc=1
+  fi
   [ -n "$J_TMP" ] && [ -z "${JOURNEY_KEEP:-}" ] && rm -rf "$J_TMP"
+  exit $rc
 }
 
 # Starts the display, the window manager (unless J_NO_WM=1) and the sample site (with
@@ -50,6 +73,7 @@ journey_begin() {
   J_PROG=$1; J_SITE=$2; J_SHOTS=${3:-screenshots}/$J_NAME
   rm -rf "$J_SHOTS"; mkdir -p "$J_SHOTS"
   J_TMP=$(mktemp -d /tmp/journey.XXXXXX)
+  export J_MARK=${J_TMP#/tmp/}
   trap journey_cleanup EXIT
   trap "exit 1" TERM INT HUP
   export HOME=$J_TMP/home XDG_CONFIG_HOME=$J_TMP/config XDG_DATA_HOME=$J_TMP/data
@@ -103,7 +127,7 @@ REC
 site_start_extra() {
   local name=$1; shift
   "$J_SITE" --port 0 --port-file "$J_TMP/$name.port" "$@" >"$J_TMP/$name.log" 2>&1 &
-  J_EXTRA_PIDS="${J_EXTRA_PIDS:-} $!"
+  echo $! >>"$J_TMP/pids"   # a file: this runs in the caller's $(...), whose variables are lost
   for _ in $(seq 1 100); do [ -s "$J_TMP/$name.port" ] && break; sleep 0.05; done
   echo "http://127.0.0.1:$(cat "$J_TMP/$name.port")"
 }

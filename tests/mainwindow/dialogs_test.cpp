@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ProgramFixture.h"
+#include "ScopedLocale.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Form3.h"
 #include "mainwindow/Properties.h"
@@ -166,15 +167,21 @@ TEST_F(Dialogs, TargetPrices) {
     std::string low, high;  // typed into the boxes
     bool ok;
     std::optional<std::string> storedLow, storedHigh;
+    const char* locale = "C.UTF-8";
   } cases[] = {
       {"both typed", "40", "60", true, "40", "60"},
       {"both emptied", "", "", true, "10", "20"},
       {"only high", "", "25 1/2", true, "10", "25 1/2"},
       {"stored as typed", "abc", " 7", true, "abc", " 7"},
       {"cancelled", "40", "60", false, "10", "20"},
+      {"a comma in C is no decimal sign", "70,5", "80.5", true, "70,5", "80.5"},
+      {"a German decimal comma, kept with a point", "70,5", "80.5", true, "70.5", "80.5", "de_DE.UTF-8"},
+      {"a French decimal comma, kept with a point", "70,5", "1,2,3", true, "70.5", "1,2,3", "fr_FR.UTF-8"},
   };
   Form1& w = window();
   for (const auto& c : cases) {
+    ASSERT_TRUE(ScopedLocale::installed(c.locale)) << c.locale << " is missing: run tools/install-deps.sh";
+    ScopedLocale user(c.locale);
     putSlot(1, 3, "Low", "10");
     putSlot(1, 3, "High", "20");
     Properties& p = openRow(w, 3, "Acme");

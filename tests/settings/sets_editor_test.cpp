@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ProgramFixture.h"
+#include "ScopedLocale.h"
 #include "mainwindow/Form1.h"
 #include "settings/Form2.h"
 #include "settings/Options.h"
@@ -418,4 +419,24 @@ TEST_F(SetsEditor, AKillDuringTheSaveOfOkLeavesTheSetsWhollyOldOrWhollyNew) {
                        << held;
   }
   EXPECT_EQ(old + saved, Kills) << old << " old, " << saved << " new";
+}
+
+TEST_F(SetsEditor, AGermanOrFrenchDecimalCommaIsTakenAndStoredWithAPoint) {
+  for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    ASSERT_TRUE(ScopedLocale::installed(locale)) << locale << " is missing: run tools/install-deps.sh";
+    ScopedLocale user(locale);
+    Form2& e = editor();
+    ui->boxes.clear();
+    ui::HeadlessBackend::type(e.Datatxt(0), "ibm");
+    ui::HeadlessBackend::type(e.txtLow(0), "70,5");
+    ui::HeadlessBackend::leave(e.txtLow(0));
+    ui::HeadlessBackend::type(e.txtHigh(0), "120.25");
+    EXPECT_TRUE(ui->boxes.empty()) << locale;
+    EXPECT_EQ(e.txtLow(0).Text.get(), "70,5") << locale;
+    EXPECT_EQ(e.txtLow(0).ForeColor.get(), ui::Black) << locale;
+    e.cmd_OK_Click();
+    EXPECT_TRUE(ui->boxes.empty()) << locale;
+    EXPECT_EQ(slot(1, 0, "Low"), "70.5") << locale;
+    EXPECT_EQ(slot(1, 0, "High"), "120.25") << locale;
+  }
 }

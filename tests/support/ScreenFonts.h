@@ -36,6 +36,14 @@ class ScreenFonts {
   // The family of the file found for a face ("Liberation Sans").
   std::string familyOf(const ui::ScreenFace& sf) { return load(sf) ? load(sf)->family : std::string(); }
   bool available(const ui::ScreenFace& sf) { return load(sf) != nullptr; }
+  // Whether the face has a glyph of its own for every sign of the text.
+  bool hasGlyphs(const ui::ScreenFace& sf, std::string_view text) {
+    Face* f = load(sf);
+    if (!f) return false;
+    for (size_t i = 0; i < text.size();)
+      if (FT_Get_Char_Index(f->face, decode(text, i)) == 0) return false;
+    return true;
+  }
 
   double width(const ui::ScreenFace& sf, std::string_view text) {
     Face* f = load(sf);

@@ -568,7 +568,7 @@ void FltkBackend::setScreenPointer(MousePointer p) {
 
 int FltkBackend::textWidthTwips(const Font& f, const std::string& text) {
   UseFont(f);
-  return int(std::lround(fl_width(text.c_str(), int(text.size())) * TwipsPerPixel));
+  return int(std::lround(CurrentWidth(text) * TwipsPerPixel));
 }
 
 int FltkBackend::textHeightTwips(const Font& f) {

@@ -32,12 +32,23 @@ bool LooksNumeric(const std::string& s) {
   return digit;
 }
 
-// One line as the cell shows it.
-std::string OneLine(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  return out;
+// The lines of a cell's text: a line ends at CR LF, at a lone LF and at a lone CR; a tab
+// shows as a blank.
+std::vector<std::string> CellLines(const std::string& s) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += c == '\t' ? ' ' : c;
+    }
+  }
+  // Line breaks at the end start no line that is seen.
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  for (std::string& line : lines) line = Drawable(line);
+  return lines;
 }
 
 // A clip for the life of the object.
@@ -64,6 +75,23 @@ class GridWidget : public Fl_Widget {
   };
   Grid* grid() const { return dynamic_cast<Grid*>(ControlOf(this)); }
   Layout layout(const Grid& g) const;
+  // The grid's size as far as its window shows it: a grid that runs past the window's right
+  // or bottom edge, or under a bar across its whole width (a status bar along the bottom),
+  // has its cells, bars and frame where they are seen, so every cell can be scrolled into
+  // sight.
+  void shownRoom(int& W, int& H) const {
+    const Fl_Window* win = window();
+    if (!win) return;
+    W = std::max(0, std::min(W, win->w() - x()));
+    H = std::max(0, std::min(H, win->h() - y()));
+    const Fl_Group* parent = this->parent();
+    for (int i = 0; parent && i < parent->children(); ++i) {
+      const Fl_Widget* o = parent->child(i);
+      if (o == this || !o->visible() || !const_cast<Fl_Widget*>(o)->as_group()) continue;
+      bool across = o->x() <= x() && o->x() + o->w() >= x() + W;
+      if (across && o->y() > y() && o->y() < y() + H) H = o->y() - y();
+    }
+  }
   void drawAll(Grid& g);
   void drawCell(const Grid& g, int r, int c, int X, int Y, int W, int H, bool single);
   void drawBars(const Grid& g, const Layout& L);
@@ -83,7 +111,9 @@ GridWidget::Layout GridWidget::layout(const Grid& g) const {
   Layout L;
   L.cx = x() + Border;
   L.cy = y() + Border;
-  int fullW = std::max(0, w() - 2 * Border), fullH = std::max(0, h() - 2 * Border);
+  int shownW = w(), shownH = h();
+  shownRoom(shownW, shownH);
+  int fullW = std::max(0, shownW - 2 * Border), fullH = std::max(0, shownH - 2 * Border);
   int rows = g.Rows, cols = g.Cols, fr = std::min<int>(g.FixedRows, rows), fc = std::min<int>(g.FixedCols, cols);
   long long totalH = 0, totalW = 0, fixedH = 0, fixedW = 0;
   for (int r = 0; r < rows; ++r) {
@@ -196,33 +226,40 @@ void GridWidget::drawCell(const Grid& g, int r, int c, int X, int Y, int W, int 
       break;
   }
 
-  std::string text = OneLine(g.TextMatrix(r, c));
+  const std::string& text = g.TextMatrix(r, c);
   if (!text.empty()) {
     Font font = g.FontProp;
     font.bold = font.bold || f.bold;
     font.underline = font.underline || f.underline;
     UseFont(font);
-    int tw = int(fl_width(text.c_str()) + 0.5);
+    std::vector<std::string> lines = CellLines(text);
     int align = g.shownAlignment(r, c);
     if (align == flex::AlignGeneral) align = LooksNumeric(text) ? flex::AlignRightCenter : flex::AlignLeftCenter;
     int hpos = align / 3, vpos = align % 3;  // 0 left/top, 1 centre, 2 right/bottom
-    int tx = hpos == 0 ? X + TextPad : hpos == 1 ? X + (W - tw) / 2 : X + W - TextPad - tw;
-    int fh = fl_height(), descent = fl_descent();
-    int base = vpos == 0 ? Y + fh - descent + 1 : vpos == 1 ? Y + (H + fh) / 2 - descent : Y + H - descent - 2;
+    // The lines stand as one block, placed in the cell as one line would be.
+    int fh = fl_height(), descent = fl_descent(), block = fh * int(lines.size());
+    int first = vpos == 0 ? Y + fh - descent + 1 : vpos == 1 ? Y + (H - block) / 2 + fh - descent : Y + H - descent - 2 - (block - fh);
     Clip clip(X + 1, Y, std::max(0, W - 2), H);
-    auto put = [&](Fl_Color col, int dx, int dy) {
-      fl_color(col);
-      fl_draw(text.c_str(), tx + dx, base + dy);
-    };
-    switch (f.textStyle) {
-      case flex::TextRaised: put(light, -1, -1); put(dark, 1, 1); break;
-      case flex::TextInset: put(dark, -1, -1); put(light, 1, 1); break;
-      case flex::TextRaisedLight: put(light, -1, -1); break;
-      case flex::TextInsetLight: put(light, 1, 1); break;
-      default: break;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const std::string& line = lines[k];
+      int base = first + fh * int(k);
+      if (line.empty() || base - fh > Y + H || base + descent < Y) continue;
+      int tw = int(fl_width(line.c_str()) + 0.5);
+      int tx = hpos == 0 ? X + TextPad : hpos == 1 ? X + (W - tw) / 2 : X + W - TextPad - tw;
+      auto put = [&](Fl_Color col, int dx, int dy) {
+        fl_color(col);
+        fl_draw(line.c_str(), tx + dx, base + dy);
+      };
+      switch (f.textStyle) {
+        case flex::TextRaised: put(light, -1, -1); put(dark, 1, 1); break;
+        case flex::TextInset: put(dark, -1, -1); put(light, 1, 1); break;
+        case flex::TextRaisedLight: put(light, -1, -1); break;
+        case flex::TextInsetLight: put(light, 1, 1); break;
+        default: break;
+      }
+      put(ToFl(fg), 0, 0);
+      if (font.underline) fl_xyline(tx, base + 1, tx + tw);
     }
-    put(ToFl(fg), 0, 0);
-    if (font.underline) fl_xyline(tx, base + 1, tx + tw);
   }
 
   if (current && !fixed) {
@@ -280,7 +317,9 @@ void GridWidget::draw() {
 
 void GridWidget::drawAll(Grid& gr) {
   Grid* g = &gr;
-  fl_draw_box(FL_DOWN_FRAME, x(), y(), w(), h(), FL_BACKGROUND_COLOR);
+  int shownW = w(), shownH = h();
+  shownRoom(shownW, shownH);
+  fl_draw_box(FL_DOWN_FRAME, x(), y(), shownW, shownH, FL_BACKGROUND_COLOR);
   Layout L = layout(*g);
   // A grid that lost rows or columns while scrolled shows its last page, not empty room.
   if (g->TopRow > L.maxTop || g->LeftCol > L.maxLeft)

@@ -128,11 +128,12 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
   if (auto* b = dynamic_cast<Fl_Button*>(w)) extra = S(b->value());
   if (auto* lc = dynamic_cast<ListControl*>(c)) extra = S(lc->ListIndex);
   if (auto* hb = dynamic_cast<Fl_Hold_Browser*>(w)) extra += "@top=" + S(hb->topline());
-  // The help viewer: the page shown and how far down it stands (a topic's place).
+  // The help viewer: the page shown (its file, or the title of a page given as text) and how
+  // far down it stands (a topic's place).
   if (auto* hv = dynamic_cast<Fl_Help_View*>(w)) {
     extra = "@top=" + S(hv->topline());
-    Line(o, {"C", formName, name, "HelpView", S(X), S(Y), S(w->w()), S(w->h()), flags, extra,
-             Clean(hv->filename() ? hv->filename() : "")});
+    const char* page = hv->filename() && *hv->filename() ? hv->filename() : hv->title();
+    Line(o, {"C", formName, name, "HelpView", S(X), S(Y), S(w->w()), S(w->h()), flags, extra, Clean(page ? page : "")});
     return;
   }
   if (auto* area = dynamic_cast<TextAreaWidget*>(w)) extra = "@top=" + S(area->topLine());

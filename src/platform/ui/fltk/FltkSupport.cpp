@@ -130,7 +130,18 @@ void RegisterLabelTypes() {
 
 // ---- text ----
 
-double CurrentWidth(std::string_view text) { return fl_width(text.data(), int(text.size())); }
+std::string Drawable(std::string_view text) {
+  static constexpr std::string_view NarrowNoBreak = "\xE2\x80\xAF", NoBreak = "\xC2\xA0";
+  std::string out(text);
+  for (size_t at = out.find(NarrowNoBreak); at != std::string::npos; at = out.find(NarrowNoBreak, at + NoBreak.size()))
+    out.replace(at, NarrowNoBreak.size(), NoBreak);
+  return out;
+}
+
+double CurrentWidth(std::string_view text) {
+  std::string shown = Drawable(text);
+  return fl_width(shown.data(), int(shown.size()));
+}
 
 std::vector<std::string> WrapLines(std::string_view text, int width) {
   return ui::WrapLines(text, width, CurrentWidth);
@@ -140,7 +151,8 @@ void DrawTextBlock(std::string_view text, int x, int y, int w, int h, Fl_Align a
   if (text.empty()) return;
   int lineH = fl_height(), descent = fl_descent();
   int ty = y;
-  for (const std::string& line : WrapLines(text, wrap ? w : 0)) {
+  for (const std::string& wrapped : WrapLines(text, wrap ? w : 0)) {
+    std::string line = Drawable(wrapped);
     // A line whose letters would stand below the box is left out rather than shown in part.
     if (ty >= y + h || (ty > y && ty + lineH - descent > y + h)) break;
     int tw = int(fl_width(line.c_str(), int(line.size())) + 0.5);

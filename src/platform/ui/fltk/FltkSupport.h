@@ -43,6 +43,10 @@ void RegisterLabelTypes();
 
 // The width of text in the current font, in pixels.
 double CurrentWidth(std::string_view text);
+// The text with the signs the windows' faces lack and FLTK cannot take from another face
+// written as ones they have: the narrow no-break space that French locales group thousands
+// with (U+202F) becomes a no-break space (U+00A0). Only the drawing changes, not the text.
+std::string Drawable(std::string_view text);
 // The lines of text as drawn in a box width pixels wide with the current font (WrapLines of
 // the shared layout rules).
 std::vector<std::string> WrapLines(std::string_view text, int width);

@@ -116,6 +116,7 @@ void ListPicked(Fl_Widget* w, void*) {
   if (!l) return;
   int index = l->kind() == Kind::ComboBox ? static_cast<Fl_Choice*>(w)->value()
                                           : static_cast<Fl_Browser*>(w)->value() - 1;
+  if (auto* lw = dynamic_cast<ListWidget*>(w)) lw->showOnly(index + 1);
   if (index != l->ListIndex) l->ListIndex = index;  // raises Click
 }
 
@@ -870,6 +871,21 @@ ListWidget::ListWidget(int x, int y, int w, int h) : Bound<Fl_Hold_Browser>(x, y
   callback(ListPicked);
 }
 
+void ListWidget::showOnly(int line) {
+  bool stray = value() != line;
+  for (int i = 1; i <= size() && !stray; ++i) stray = (selected(i) != 0) != (i == line);
+  if (!stray) return;
+  // A single-choice browser clears only the line it holds as its choice; the marks of every
+  // line are set as a multiple-choice one, then the choice is given back.
+  type(FL_MULTI_BROWSER);
+  for (int i = 1; i <= size(); ++i)
+    if ((selected(i) != 0) != (i == line)) select(i, i == line ? 1 : 0);
+  type(FL_HOLD_BROWSER);
+  if (line > 0) select(line);
+  else deselect();
+  redraw();
+}
+
 ChoiceWidget::ChoiceWidget(int x, int y, int w, int h) : Bound<Fl_Choice>(x, y, w, h, false, false) {
   callback(ListPicked);
   setItems({}, FL_HELVETICA, FL_NORMAL_SIZE);
@@ -1046,16 +1062,12 @@ void SyncWidget(Control& c, Fl_Widget& w) {
         for (const auto& item : l.items()) lw.add(item.c_str());
         lw.shown = l.items();
       }
+      // While a press on the list goes on, the list's own choice stands; its release gives
+      // it to the model.
       int want = l.ListIndex + 1;
-      if (lw.value() != want) {
-        if (want > 0) {
-          lw.deselect();  // one line selected, also when the user clicks another later
-          lw.select(want);
-          lw.make_visible(want);
-        } else {
-          lw.deselect();
-        }
-      }
+      bool moved = lw.value() != want;
+      if (Fl::pushed() != &lw) lw.showOnly(want);
+      if (moved && want > 0 && Fl::pushed() != &lw) lw.make_visible(want);
       lw.color(fieldColor(l.BackColor));
       lw.textcolor(ToFl(l.ForeColor));
       lw.textfont(face);
@@ -1074,8 +1086,11 @@ void SyncWidget(Control& c, Fl_Widget& w) {
         if (l.ListIndex >= 0) cw.value(l.ListIndex.get());
         else cw.value(static_cast<const Fl_Menu_Item*>(nullptr));
       }
-      cw.color(fieldColor(l.BackColor));
-      cw.textcolor(ToFl(l.ForeColor));
+      // FLTK's own choice box, whatever colours the program gave: its arrow is drawn in the
+      // text colour on the box colour, so other colours can hide it (black on black).
+      cw.color(FL_BACKGROUND_COLOR);
+      cw.textcolor(FL_FOREGROUND_COLOR);
+      cw.labelcolor(FL_FOREGROUND_COLOR);
       break;
     }
     case Kind::CheckBox:

@@ -204,6 +204,8 @@ class ListWidget : public Bound<Fl_Hold_Browser> {
  public:
   ListWidget(int x, int y, int w, int h);
   std::vector<std::string> shown;  // the items as last given to FLTK
+  // Shows exactly this line (from 1; 0 none) selected.
+  void showOnly(int line);
 };
 
 class ChoiceWidget : public Bound<Fl_Choice> {
