@@ -6,6 +6,7 @@
 // the run:
 //   ordinary pages (the sample site's, many tables, wide x tall)   reader <= 0.7 x bare parse
 //   entity-dense text (the parser's own look-up is the floor)     reader <= 1.0 x bare parse
+//   a heading row of millions of cells, a million one-cell tables reader <= 2 x bare parse
 //   deep nesting with stray end tags (the bare parse gives up)    reader <= 2 x the bare parse
 //                                                                 of a many-tables page as big
 //   every page                                                    peak <= 4 x page + constant
@@ -31,7 +32,6 @@
 
 #include "../tools/sample-site/SampleSite.h"
 #include "platform/html/HtmlDatabase.h"
-#include "platform/html/TableReader.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -94,9 +94,14 @@ namespace {
 
 // ---- the pages ----------------------------------------------------------------------------
 
-enum Kind { SampleSite, ManyTables, WideTall, Entities, DeepStray, DeepStrayOpened, kKinds };
+enum Kind {
+  SampleSite, ManyTables, WideTall, Entities, DeepStray, DeepStrayOpened, DeepStrayFormatting, WideHeadingRow,
+  OneCellTables, kKinds
+};
 const char* const kKindNames[] = {"sample site's pages", "many tables", "wide x tall", "entity-dense text",
-                                  "deep nesting, stray end tags", "deep nesting, stray end tags of an open name"};
+                                  "deep nesting, stray end tags", "deep nesting, stray end tags of an open name",
+                                  "deep nesting, stray </b></i> of open b, i", "one heading row of unclosed cells",
+                                  "one-cell tables"};
 
 std::string head(const char* title) {
   return std::string("<html><head><title>") + title + "</title></head><body>\n";
@@ -133,13 +138,29 @@ std::string entities(size_t size) {
   return p + "</table></body></html>";
 }
 
-// Nesting just below the reader's depth bound, then nothing but end tags that close nothing:
-// of a name never opened, or of one opened at the bottom that the elements above keep open.
-std::string deepStray(size_t size, bool openName) {
-  std::string p = head("Deep") + (openName ? "<li>" : "");
-  for (size_t d = 0; d + 8 < platform::html::kMaxDepth; ++d) p += "<div>";
-  const char* stray = openName ? "</li>" : "</x>";
+// Deep nesting, then nothing but end tags that close nothing: of a name never opened, or of
+// one opened at the bottom that the elements above keep open (li; b and i, which a browser
+// would close by its adoption of formatting elements, were the divs not in the way).
+std::string deepStray(size_t size, Kind kind) {
+  const char* open = kind == DeepStrayOpened ? "<li>" : kind == DeepStrayFormatting ? "<b><i>" : "";
+  const char* stray = kind == DeepStrayOpened ? "</li>" : kind == DeepStrayFormatting ? "</b></i>" : "</x>";
+  std::string p = head("Deep") + open;
+  for (size_t d = 0; d < 246; ++d) p += "<div>";
   while (p.size() < size) p += stray;
+  return p;
+}
+
+// One table whose first row is nothing but unclosed cells.
+std::string wideHeadingRow(size_t size) {
+  std::string p = head("Wide") + "<table><tr>";
+  while (p.size() < size) p += "<td>a";
+  return p;
+}
+
+// Nothing but tables of one cell each.
+std::string oneCellTables(size_t size) {
+  std::string p = head("Cells");
+  while (p.size() < size) p += "<table><tr><td>a</td></tr></table>\n";
   return p;
 }
 
@@ -180,8 +201,11 @@ std::vector<std::string> pagesOf(Kind kind, size_t size) {
     case ManyTables: return {manyTables(size)};
     case WideTall: return {wideTall(size)};
     case Entities: return {entities(size)};
-    case DeepStray: return {deepStray(size, false)};
-    case DeepStrayOpened: return {deepStray(size, true)};
+    case DeepStray:
+    case DeepStrayOpened:
+    case DeepStrayFormatting: return {deepStray(size, kind)};
+    case WideHeadingRow: return {wideHeadingRow(size)};
+    case OneCellTables: return {oneCellTables(size)};
     default: return {};
   }
 }
@@ -298,9 +322,9 @@ void summary() {
     const int kind = key.first;
     const size_t size = key.second;
     double ratio = r.reader / r.bare;
-    double goal = kind == Entities ? 1.0 : 0.7;
+    double goal = kind == Entities ? 1.0 : kind == WideHeadingRow || kind == OneCellTables ? 2.0 : 0.7;
     const char* against = "its own bare parse";
-    if (kind == DeepStray || kind == DeepStrayOpened) {
+    if (kind == DeepStray || kind == DeepStrayOpened || kind == DeepStrayFormatting) {
       // The bare parse gives up on these pages: the measure is an ordinary page as big.
       auto ordinary = results.find({ManyTables, size});
       if (ordinary == results.end()) continue;

@@ -152,22 +152,27 @@ std::shared_ptr<HtmlDatabase> HtmlDatabase::fromBytes(std::string_view bytes) {
 
   std::shared_ptr<HtmlDatabase> db(new HtmlDatabase());
   db->encoding_ = page.encoding;
-  db->truncated_ = raw.truncated;
   db->tables_.reserve(raw.tables.size());
   for (size_t i = 0; i < raw.tables.size(); ++i) {
-    html::RawTable& r = raw.tables[i];
+    const html::RawTable& r = raw.tables[i];
     auto t = std::make_shared<HtmlTable>();
-    nameFields(r.headings, r.fieldCount, t->headings.names_);
+    TextList headings;
+    for (uint32_t h = 0; h < r.headingCount; ++h) headings.add(raw.headings.view(r.firstHeading + h));
+    nameFields(headings, r.fieldCount, t->headings.names_);
     t->headings.names_.shrink();
-    r.headings.clear();
-    t->cells_ = std::move(r.cells);
+    uint32_t from = r.firstCell;
+    for (uint32_t row = 0; row < r.rowCount; ++row) {
+      uint32_t to = raw.rowEnds[r.firstRow + row];
+      for (uint32_t c = from; c < to; ++c) t->cells_.add(raw.cells.view(c));
+      t->rowEnds_.push_back(uint32_t(t->cells_.size()));
+      from = to;
+    }
     t->cells_.shrink();
-    t->rowEnds_ = std::move(r.rowEnds);
-    if ((t->rowEnds_.capacity() - t->rowEnds_.size()) * sizeof(uint32_t) > 4096) t->rowEnds_.shrink_to_fit();
 
     // The table's name: its caption, else the page's title, else "Table" and its position
     // from 1. A name already taken gets the position appended.
-    std::string base = !r.caption.empty() ? r.caption
+    std::string caption = r.caption == UINT32_MAX ? std::string() : std::string(raw.captions.view(r.caption));
+    std::string base = !caption.empty() ? caption
                        : !raw.title.empty() ? raw.title
                                             : "Table" + std::to_string(i + 1);
     std::string name = base;

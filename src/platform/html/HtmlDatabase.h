@@ -38,8 +38,8 @@
 // an update that rewrites or deletes an open page does not disturb a reader of it. A database,
 // its record sets and their row arrays share the table data; each may outlive the others.
 //
-// Any page that can be opened is read, however broken its markup; a page that nests deeper
-// than the reader follows (see TableReader.h) is read up to that point. Failures are DaoError
+// Any page that can be opened is read, however broken its markup, as a browser reads it (one
+// without scripts: what a noscript element holds is read as markup). Failures are DaoError
 // values carrying the engine's numbers (see DaoError below).
 #pragma once
 
@@ -89,6 +89,17 @@ class TextList {
   void add(std::string_view text) {
     if (text.size() <= UINT32_MAX - chars_.size()) chars_.append(text);
     ends_.push_back(uint32_t(chars_.size()));
+  }
+  // Adds every text of another list.
+  void append(const TextList& other) {
+    const size_t base = chars_.size();
+    if (other.chars_.size() > UINT32_MAX - base) {
+      for (size_t i = 0; i < other.size(); ++i) add(other.view(i));
+      return;
+    }
+    chars_.append(other.chars_);
+    ends_.reserve(ends_.size() + other.ends_.size());
+    for (uint32_t e : other.ends_) ends_.push_back(uint32_t(base + e));
   }
   void clear() {
     chars_.clear();
@@ -200,15 +211,12 @@ class HtmlDatabase {
 
   // The character set the page was read in ("utf-8", "windows-1252", ...).
   const std::string& encoding() const { return encoding_; }
-  // True when the page nested deeper than the reader follows, so that its rest was not read.
-  bool truncated() const { return truncated_; }
 
  private:
   HtmlDatabase() = default;
   std::vector<std::shared_ptr<const HtmlTable>> tables_;
   std::unordered_map<std::string, int> byName_;  // folded name -> position
   std::string encoding_;
-  bool truncated_ = false;
 };
 
 }  // namespace platform
