@@ -45,6 +45,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -117,20 +118,22 @@ class TextList {
   std::vector<uint32_t> ends_;
 };
 
-// The names of a table's fields, by position. A field without a heading of its own is named
-// "F" and its number from 1, made when asked for rather than kept.
+// Every table of a page, shared by its database, record sets and row arrays: all tables'
+// texts in page-wide lists, a few numbers for each table.
+struct PageTables;
+
+// The names of a table's fields, by position: each made when asked for, from the field's
+// heading and what it needed to be unique.
 class FieldNames {
  public:
-  size_t size() const { return names_.size(); }
-  bool empty() const { return names_.empty(); }
-  std::string operator[](size_t c) const {
-    std::string_view v = names_.view(c);
-    return v.empty() ? "F" + std::to_string(c + 1) : std::string(v);
-  }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::string operator[](size_t c) const;
 
  private:
   friend class HtmlDatabase;
-  TextList names_;  // an entry without text is the field's "F" name
+  const PageTables* page_ = nullptr;
+  uint32_t table_ = 0, count_ = 0;
 };
 
 // A table: its records are kept as the page gives them, each as long as it stands there; a
@@ -139,17 +142,14 @@ struct HtmlTable {
   std::string name;     // unique within the page, compared without case
   FieldNames headings;  // one per field; unique within the table
 
-  size_t rowCount() const { return rowEnds_.size(); }
+  size_t rowCount() const { return rows_; }
   // Cell c of record r (both within bounds of rowCount() and headings.size()).
-  Cell cell(size_t r, size_t c) const {
-    size_t from = r ? rowEnds_[r - 1] : 0;
-    return c < rowEnds_[r] - from ? cells_.cell(from + c) : Cell();
-  }
+  Cell cell(size_t r, size_t c) const;
 
  private:
   friend class HtmlDatabase;
-  TextList cells_;                 // every record's cells, one record after the other
-  std::vector<uint32_t> rowEnds_;  // where each record's cells end in cells_
+  std::shared_ptr<const PageTables> page_;
+  uint32_t table_ = 0, rows_ = 0;
 };
 
 // Rows taken at once from a record set, indexed (column, row), both from 0.
@@ -205,7 +205,7 @@ class HtmlDatabase {
   // all or exceed the largest page read (256 MiB).
   static std::shared_ptr<HtmlDatabase> fromBytes(std::string_view bytes);
 
-  int tableCount() const { return int(tables_.size()); }
+  int tableCount() const;
   const HtmlTable& tableDef(int position) const;               // 3265 past the last table
   RecordSet openRecordset(const std::string& name) const;      // 3011 for an unknown name
 
@@ -214,9 +214,12 @@ class HtmlDatabase {
 
  private:
   HtmlDatabase() = default;
-  std::vector<std::shared_ptr<const HtmlTable>> tables_;
-  std::unordered_map<std::string, int> byName_;  // folded name -> position
+  std::shared_ptr<const HtmlTable> table(int position) const;
+  std::shared_ptr<PageTables> page_;
   std::string encoding_;
+  // The tables asked for so far, made when first asked for.
+  mutable std::mutex made_mutex_;
+  mutable std::unordered_map<int, std::shared_ptr<const HtmlTable>> made_;
 };
 
 }  // namespace platform
