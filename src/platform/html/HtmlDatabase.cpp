@@ -35,53 +35,51 @@ std::string withSuffix(std::string base, uint8_t code, size_t number, uint32_t c
 
 size_t hashOf(std::string_view folded) { return std::hash<std::string_view>()(folded); }
 
-// A set of names kept as numbers: the name behind a number is made again when two hashes
-// meet, so that a name costs a few bytes however long it is.
+// A set of names kept as numbers, four bytes each: the name behind a number is made again
+// whenever the set needs it.
 class NameSet {
  public:
+  // Room for n names without growing.
+  void reserve(size_t n) {
+    slots_.assign(n + n / 2 + 16, 0);
+    count_ = 0;
+  }
+  template <class NameOf>
+  bool find(std::string_view folded, size_t h, NameOf&& nameOf, int& number) const {
+    number = -1;
+    if (slots_.empty()) return false;
+    for (size_t i = h % slots_.size();; i = (i + 1) % slots_.size()) {
+      if (slots_[i] == 0) return false;
+      if (html::FoldCase(nameOf(slots_[i] - 1)) == folded) {
+        number = int(slots_[i] - 1);
+        return true;
+      }
+    }
+  }
   template <class NameOf>
   bool has(std::string_view folded, size_t h, NameOf&& nameOf) const {
     int number;
     return find(folded, h, nameOf, number);
   }
   template <class NameOf>
-  bool find(std::string_view folded, size_t h, NameOf&& nameOf, int& number) const {
-    number = -1;
-    if (slots_.empty()) return false;
-    for (size_t i = uint32_t(h) % slots_.size();; i = (i + 1) % slots_.size()) {
-      if (slots_[i].number == 0) return false;
-      if (slots_[i].hash == uint32_t(h) && html::FoldCase(nameOf(slots_[i].number - 1)) == folded) {
-        number = int(slots_[i].number - 1);
-        return true;
-      }
-    }
-  }
-  void add(size_t h, uint32_t number) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) {
-      std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
+  void add(size_t h, uint32_t number, NameOf&& nameOf) {
+    if ((count_ + 1) * 3 > slots_.size() * 2) {
+      std::vector<uint32_t> old(std::max<size_t>(16, slots_.size() + slots_.size() / 2), 0);
       old.swap(slots_);
-      for (const Slot& s : old)
-        if (s.number) place(s);
+      for (uint32_t n : old)
+        if (n) place(hashOf(html::FoldCase(nameOf(n - 1))), n);
     }
-    place(Slot{uint32_t(h), number + 1});
+    place(h, number + 1);
     ++count_;
-  }
-  void clear() {
-    if (slots_.size() > 64) std::vector<Slot>().swap(slots_);
-    std::fill(slots_.begin(), slots_.end(), Slot{0, 0});
-    count_ = 0;
   }
 
  private:
-  struct Slot {
-    uint32_t hash, number;  // number + 1; 0 is a free slot
-  };
-  void place(Slot s) {
-    size_t i = s.hash % slots_.size();
-    while (slots_[i].number) i = (i + 1) % slots_.size();
-    slots_[i] = s;
+  void place(size_t h, uint32_t n) {
+    size_t i = h % slots_.size();
+    while (slots_[i]) i = (i + 1) % slots_.size();
+    slots_[i] = n;
   }
-  std::vector<Slot> slots_;
+  std::vector<uint32_t> slots_;  // number + 1; 0 is a free slot
   size_t count_ = 0;
 };
 
@@ -130,7 +128,7 @@ namespace {
 void nameFields(PageTables& p, size_t t, NameSet& taken, std::unordered_map<size_t, uint8_t>& firstFree) {
   const html::RawTable& r = p.raw.tables[t];
   const size_t first = p.firstField[t];
-  taken.clear();
+  taken.reserve(r.fieldCount);
   firstFree.clear();
   auto nameOf = [&](uint32_t c) { return p.fieldName(t, c); };
   // A plain "F" name of a field before c, folded: "f" and that field's number.
@@ -170,7 +168,7 @@ void nameFields(PageTables& p, size_t t, NameSet& taken, std::unordered_map<size
     }
     p.suffixes[first + c] = code;
     if (code == kNumberAndCount) p.fieldCounts[first + c] = count;
-    taken.add(hashOf(html::FoldCase(withSuffix(base, code, c + 1, count))), uint32_t(c));
+    taken.add(hashOf(html::FoldCase(withSuffix(base, code, c + 1, count))), uint32_t(c), nameOf);
   }
 }
 
@@ -249,6 +247,7 @@ std::shared_ptr<HtmlDatabase> HtmlDatabase::fromBytes(std::string_view bytes) {
   // The tables' names: its caption, else the page's title, else "Table" and its position from
   // 1. A name already taken gets the position appended.
   p.nameSuffixes.assign(count, kAsIs);
+  p.byName.reserve(count);
   auto nameOf = [&](uint32_t t) { return p.name(t); };
   for (size_t i = 0; i < count; ++i) {
     const std::string base = p.baseName(i);
@@ -266,7 +265,7 @@ std::shared_ptr<HtmlDatabase> HtmlDatabase::fromBytes(std::string_view bytes) {
     }
     p.nameSuffixes[i] = code;
     if (code == kNumberAndCount) p.nameCounts[uint32_t(i)] = k;
-    p.byName.add(hashOf(folded), uint32_t(i));
+    p.byName.add(hashOf(folded), uint32_t(i), nameOf);
   }
 
   std::shared_ptr<HtmlDatabase> db(new HtmlDatabase());
