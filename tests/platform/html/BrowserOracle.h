@@ -104,7 +104,12 @@ inline std::string Quoted(std::string_view s) {
 inline std::string Show(const Reading& r) {
   if (!r.failure.empty()) return "    (not read: " + r.failure + ")\n";
   std::string out = "    title " + Quoted(r.title) + ", " + std::to_string(r.tables.size()) + " table(s)\n";
+  constexpr size_t kShown = 12;  // tables, and records of each, before "..."
   for (size_t i = 0; i < r.tables.size(); ++i) {
+    if (i == kShown) {
+      out += "    ... " + std::to_string(r.tables.size() - i) + " more table(s)\n";
+      break;
+    }
     const Reading::Table& t = r.tables[i];
     out += "    table " + std::to_string(i) + (t.caption.empty() ? "" : " caption " + Quoted(t.caption)) + "\n";
     auto row = [&](const char* what, const std::vector<std::string>& cells) {
@@ -113,7 +118,8 @@ inline std::string Show(const Reading& r) {
       out += "\n";
     };
     if (!t.headings.empty() || !t.rows.empty()) row("headings", t.headings);
-    for (const auto& r2 : t.rows) row("row", r2);
+    for (size_t k = 0; k < t.rows.size() && k < kShown; ++k) row("record", t.rows[k]);
+    if (t.rows.size() > kShown) out += "      ... " + std::to_string(t.rows.size() - kShown) + " more record(s)\n";
   }
   return out;
 }
@@ -383,9 +389,9 @@ inline std::string KindOf(const std::string& difference) {
   return kind;
 }
 
-// The page cut into the pieces the shrinking drops: a tag, a comment, a character reference or
-// one character of text.
-inline std::vector<std::string> Pieces(const std::string& s) {
+// The page cut into the pieces the shrinking drops: a tag, a comment, a character reference, and
+// a run of text or one character of it.
+inline std::vector<std::string> Pieces(const std::string& s, bool runs) {
   std::vector<std::string> u;
   for (size_t i = 0; i < s.size();) {
     size_t e = i + 1;
@@ -396,6 +402,8 @@ inline std::vector<std::string> Pieces(const std::string& s) {
     } else if (s[i] == '&') {
       while (e < s.size() && e - i < 40 && (std::isalnum((unsigned char)s[e]) || s[e] == '#')) ++e;
       if (e < s.size() && s[e] == ';') ++e;
+    } else if (runs) {
+      while (e < s.size() && s[e] != '<' && s[e] != '&') ++e;
     } else {
       while (e < s.size() && ((unsigned char)s[e] & 0xC0) == 0x80) ++e;  // one character of UTF-8
     }
@@ -409,32 +417,34 @@ inline std::vector<std::string> Pieces(const std::string& s) {
 // debugging), on which `differs` still holds; `page` itself when nothing can go.
 inline std::string Shrink(const std::string& page, const std::function<bool(const std::string&)>& differs,
                           size_t budget = 4000) {
-  std::vector<std::string> u = Pieces(page);
-  auto join = [&](size_t from, size_t to) {
-    std::string s;
-    for (size_t i = 0; i < u.size(); ++i)
-      if (i < from || i >= to) s += u[i];
-    return s;
-  };
   std::string best = page;
-  size_t parts = 2;
-  while (u.size() >= 2 && budget > 0) {
-    size_t chunk = (u.size() + parts - 1) / parts;
-    bool dropped = false;
-    for (size_t from = 0; from < u.size() && budget > 0; from += chunk) {
-      std::string candidate = join(from, from + chunk);
-      --budget;
-      if (!candidate.empty() && differs(candidate)) {
-        best = candidate;
-        u.erase(u.begin() + long(from), u.begin() + long(std::min(u.size(), from + chunk)));
-        parts = std::max<size_t>(parts - 1, 2);
-        dropped = true;
-        break;
+  for (bool runs : {true, false}) {
+    std::vector<std::string> u = Pieces(best, runs);
+    auto join = [&](size_t from, size_t to) {
+      std::string s;
+      for (size_t i = 0; i < u.size(); ++i)
+        if (i < from || i >= to) s += u[i];
+      return s;
+    };
+    size_t parts = 2;
+    while (u.size() >= 2 && budget > 0) {
+      size_t chunk = (u.size() + parts - 1) / parts;
+      bool dropped = false;
+      for (size_t from = 0; from < u.size() && budget > 0; from += chunk) {
+        std::string candidate = join(from, from + chunk);
+        --budget;
+        if (!candidate.empty() && differs(candidate)) {
+          best = candidate;
+          u.erase(u.begin() + long(from), u.begin() + long(std::min(u.size(), from + chunk)));
+          parts = std::max<size_t>(parts - 1, 2);
+          dropped = true;
+          break;
+        }
       }
-    }
-    if (!dropped) {
-      if (parts >= u.size()) break;
-      parts = std::min(u.size(), parts * 2);
+      if (!dropped) {
+        if (parts >= u.size()) break;
+        parts = std::min(u.size(), parts * 2);
+      }
     }
   }
   return best;
@@ -443,11 +453,11 @@ inline std::string Shrink(const std::string& page, const std::function<bool(cons
 // A page as a quoted text, a piece repeated many times written once with its count
 // ("<div>"x300), so that deep pages stay readable.
 inline std::string ShowPage(const std::string& page) {
-  std::vector<std::string> u = Pieces(page);
+  std::vector<std::string> u = Pieces(page, true);
   std::string out;
   for (size_t i = 0; i < u.size();) {
     size_t bestPeriod = 0, bestTimes = 1;
-    for (size_t period = 1; period <= 4 && i + period <= u.size(); ++period) {
+    for (size_t period = 1; period <= 8 && i + period <= u.size(); ++period) {
       size_t times = 1;
       while (i + (times + 1) * period <= u.size() &&
              std::equal(u.begin() + long(i), u.begin() + long(i + period), u.begin() + long(i + times * period)))
@@ -467,7 +477,11 @@ inline std::string ShowPage(const std::string& page) {
     out += "\"+(" + Quoted(unit) + " x" + std::to_string(bestTimes) + ")+\"";
     i += bestPeriod * bestTimes;
   }
-  return "\"" + out + "\"";
+  out = "\"" + out + "\"";
+  for (size_t at; (at = out.find("+\"\"+")) != std::string::npos;) out.erase(at, 3);
+  if (out.rfind("\"\"+", 0) == 0) out.erase(0, 3);
+  if (out.size() > 3 && out.compare(out.size() - 3, 3, "+\"\"") == 0) out.resize(out.size() - 3);
+  return out;
 }
 
 }  // namespace browser_oracle
