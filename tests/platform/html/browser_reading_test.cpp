@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,9 @@ std::vector<BrowserCase> Cases() {
       {"text-only: bogus comments", "<table><tr><td>a<?php <td> ?>b<!x <td>>c</table>"},
       {"text-only: plaintext inside title", "<title>a<plaintext>b</title><table><tr><td>yes</table>"},
       {"text-only: plaintext inside textarea", "<textarea><plaintext></textarea><table><tr><td>yes</table>"},
+      {"text-only: plaintext inside xmp, iframe, noembed, noframes, style, script, a comment",
+       "<xmp><plaintext></xmp><iframe><plaintext></iframe><noembed><plaintext></noembed><noframes><plaintext>"
+       "</noframes><style><plaintext></style><script><plaintext></script><!--<plaintext>--><table><tr><td>yes</table>"},
       {"text-only: plaintext inside noscript", "<noscript><plaintext></noscript><table><tr><td>after</table>"},
       {"text-only: plaintext after rows", "<table><tr><td>H<tr><td>a<plaintext><td>b &amp; <table>"},
       {"noscript: its content is markup", "<noscript><table><tr><td>n</table></noscript><table><tr><td>x</table>"},
@@ -266,7 +270,9 @@ class Soup {
 TEST(HtmlAsABrowserReadsIt, GeneratedTagSoup) {
   SKIP_WITHOUT_ORACLE();
   constexpr size_t kPages = 3000;
-  constexpr size_t kShown = 6;  // the first pages that differ, shrunk
+  // The first pages that differ are shrunk and shown: 6, or as many as PELLANDOR_SOUP_SHOWN says.
+  const char* shownEnv = std::getenv("PELLANDOR_SOUP_SHOWN");
+  const size_t kShown = shownEnv && *shownEnv ? size_t(std::atoi(shownEnv)) : 6;
   Soup soup(20270102);
   std::vector<std::string> pages;
   for (size_t i = 0; i < kPages; ++i) pages.push_back(soup.page());
