@@ -185,6 +185,22 @@ std::string Explain(const std::string& page) {
   if (!Oracle::Shared().missing().empty()) GTEST_SKIP() << "no browser's parser to compare with: " \
                                                         << Oracle::Shared().missing()
 
+// The harness itself: a plain page, on which no parser could differ, read by the oracle to the
+// last character (an href keeps its tab and backslash through the way back).
+TEST(HtmlAsABrowserReadsIt, TheOracleReadsAPlainPage) {
+  SKIP_WITHOUT_ORACLE();
+  const Reading r = Oracle::Shared().Read(
+      "<title> Quotes </title><table><caption>Last <b>trade</b></caption><tr><th>Sym<th><a href=/s>Last</a>"
+      "<tr><td><a href=\" /q?s=A&amp;t=1\ta\\b \">A</a><td>1<br>2</table><table></table>");
+  ASSERT_EQ(r.failure, "");
+  EXPECT_EQ(r.title, "Quotes");
+  ASSERT_EQ(r.tables.size(), 2u);
+  EXPECT_EQ(r.tables[0].caption, "Last trade");
+  EXPECT_EQ(r.tables[0].headings, (std::vector<std::string>{"Sym", "Last"}));
+  EXPECT_EQ(r.tables[0].rows, (std::vector<std::vector<std::string>>{{"A#/q?s=A&t=1\ta\\b#", "1 2"}}));
+  EXPECT_TRUE(r.tables[1].headings.empty() && r.tables[1].rows.empty());
+}
+
 TEST(HtmlAsABrowserReadsIt, TreeBuildingCases) {
   SKIP_WITHOUT_ORACLE();
   const std::vector<BrowserCase> cases = Cases();
