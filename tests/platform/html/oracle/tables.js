@@ -190,7 +190,8 @@ class Reader {
     t.row = [];
   }
 
-  element(el) {
+  // An element's start: what it opens, in the frame that its end gets back.
+  start(el) {
     const f = {tag: tagOf(el), serial: 0};
     const top = this.open.length ? this.open[this.open.length - 1] : null;
     switch (f.tag) {
@@ -241,9 +242,7 @@ class Reader {
         break;
     }
     this.edge(f.tag, +1);
-    // A template's content is a fragment of its own, no child of it: no part of the page.
-    this.children(el);
-    this.close(f);
+    return f;
   }
 
   close(f) {
@@ -285,11 +284,22 @@ class Reader {
       this.boundary();
   }
 
-  children(node) {
-    for (const c of node.childNodes || []) {
+  // The page's nodes in document order, by a stack of its own: a page may nest deeper than
+  // node's own stack goes. A template's content is a fragment of its own, no child of it: no
+  // part of the page. Comments and the document type hold nothing.
+  walk(root) {
+    const stack = [{node: root, next: 0, frame: null}];
+    while (stack.length) {
+      const top = stack[stack.length - 1];
+      const kids = top.node.childNodes || [];
+      if (top.next === kids.length) {
+        stack.pop();
+        if (top.frame) this.close(top.frame);
+        continue;
+      }
+      const c = kids[top.next++];
       if (c.nodeName === '#text') this.text(c.value);
-      else if (c.tagName !== undefined) this.element(c);
-      // comments and the document type hold nothing
+      else if (c.tagName !== undefined) stack.push({node: c, next: 0, frame: this.start(c)});
     }
   }
 }
@@ -306,7 +316,7 @@ function line(tag, cells) {
 
 function read(parse5, page) {
   const r = new Reader();
-  r.children(parse5.parse(page, {scriptingEnabled: false}));
+  r.walk(parse5.parse(page, {scriptingEnabled: false}));
   let out = 'P\n' + line('I', [r.title.take()]);
   for (const t of r.tables) {
     out += line('T', [t.caption]);
