@@ -1,0 +1,349 @@
+// The page reader's tables as a browser's parser builds the page: parse5 (the WHATWG
+// tokenizer and tree builder, scripts off, so that <noscript> content is markup) makes the
+// tree, and the walk below reads its tables, rows, cells, caption and title by the page
+// reader's own rules (see src/platform/html/HtmlDatabase.h and TableReader.cpp): the same
+// elements are blocks, the same cells are links, the same white space is one blank. Only the
+// tree can differ between the two.
+//
+// Input: one page a line on stdin, each a JSON string. Output, for each page in turn:
+//   P                       the page starts
+//   I<tab>title
+//   T<tab>caption           a table, in the order of the start tags
+//   H<tab>cell<tab>cell...  its heading row (absent when the table has no rows)
+//   R<tab>cell<tab>cell...  each further row
+//   E                       the page ends
+// Texts are escaped: "\\" for a backslash, "\t", "\n" and "\r" for those characters.
+// The first line written, before any page, is "ready", or "no-parse5" and why.
+'use strict';
+
+const path = require('path');
+const readline = require('readline');
+
+// Debian's parse5 lives in Debian's own module folder, which a node from elsewhere does not
+// search: the folder is taken from the package's file list.
+function loadParse5() {
+  try {
+    return require('parse5');
+  } catch (first) {
+    const folders = ['/usr/share/nodejs', '/usr/lib/nodejs'];
+    try {
+      const files = require('child_process')
+        .execFileSync('dpkg', ['-L', 'node-parse5'], {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']})
+        .split('\n');
+      for (const f of files)
+        if (path.basename(f) === 'parse5' && require('fs').existsSync(path.join(f, 'package.json')))
+          folders.unshift(path.dirname(f));
+    } catch (e) {
+      // no dpkg: the usual folders only
+    }
+    process.env.NODE_PATH = [...folders, process.env.NODE_PATH || ''].filter(Boolean).join(path.delimiter);
+    require('module').Module._initPaths();
+    try {
+      return require('parse5');
+    } catch (e) {
+      return null;
+    }
+  }
+}
+
+const HTML = 'http://www.w3.org/1999/xhtml';
+const SVG = 'http://www.w3.org/2000/svg';
+const MATHML = 'http://www.w3.org/1998/Math/MathML';
+
+// ---- cell text, as TextBuffer in PageText.h collects it --------------------------------------
+
+// windows-1252 for U+0080 to U+009F; the five it leaves undefined keep their code.
+const CP1252 = [0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+  0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+  0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178];
+
+function isSpace(cp) {
+  return cp === 0x20 || cp === 0x09 || cp === 0x0A || cp === 0x0D || cp === 0x0C || cp === 0x0B ||
+    cp === 0xA0 || cp === 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp === 0x2028 || cp === 0x2029 ||
+    cp === 0x202F || cp === 0x205F || cp === 0x3000;
+}
+
+class TextBuffer {
+  constructor() {
+    this.text = '';
+    this.pending = false;
+  }
+  boundary() {
+    this.pending = true;
+  }
+  append(s) {
+    for (const ch of s) {
+      const cp = ch.codePointAt(0);
+      if (isSpace(cp)) {
+        this.pending = true;
+        continue;
+      }
+      this.put(cp >= 0x80 && cp <= 0x9F ? String.fromCodePoint(CP1252[cp - 0x80]) : ch);
+    }
+  }
+  put(s) {
+    if (this.pending) {
+      if (this.text) this.text += ' ';
+      this.pending = false;
+    }
+    this.text += s;
+  }
+  take() {
+    const t = this.text;
+    this.text = '';
+    this.pending = false;
+    return t;
+  }
+}
+
+// An href as the reader keeps it: ASCII white space (vertical tab included) trimmed.
+function trimAsciiSpace(s) {
+  return s.replace(/^[ \t\n\r\f\v]+/, '').replace(/[ \t\n\r\f\v]+$/, '');
+}
+
+// ---- the elements, as the reader sorts them ---------------------------------------------------
+
+const Tag = {Other: 0, Block: 1, Table: 2, Row: 3, Cell: 4, Caption: 5, Title: 6, Link: 7, Break: 8, Raw: 9,
+  Foreign: 10, Plaintext: 11};
+
+// Elements whose start and end separate words, as their own lines do in a browser.
+const BLOCKS = new Set(['address', 'article', 'aside', 'blockquote', 'body', 'center', 'dd', 'details',
+  'dialog', 'dir', 'div', 'dl', 'dt', 'fieldset', 'figcaption', 'figure', 'footer', 'form', 'frameset',
+  'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'header', 'hgroup', 'hr', 'html', 'legend', 'li', 'listing', 'main',
+  'menu', 'nav', 'noframes', 'ol', 'optgroup', 'option', 'p', 'pre', 'section', 'select', 'summary',
+  'tbody', 'tfoot', 'thead', 'ul', 'xmp']);
+
+const HTML_TAGS = {table: Tag.Table, tr: Tag.Row, td: Tag.Cell, th: Tag.Cell, caption: Tag.Caption,
+  title: Tag.Title, a: Tag.Link, br: Tag.Break, script: Tag.Raw, style: Tag.Raw, plaintext: Tag.Plaintext};
+
+// The namespace decides what an element is: a table, cell or title inside svg or math is
+// theirs, and an HTML element in an integration point (foreignObject, desc, mi, ...) or after a
+// breakout tag is the page's again. svg's own <a href> is a link too, as a browser follows it.
+function tagOf(el) {
+  const name = el.tagName;
+  if (el.namespaceURI === HTML) {
+    if (Object.prototype.hasOwnProperty.call(HTML_TAGS, name)) return HTML_TAGS[name];
+    return BLOCKS.has(name) ? Tag.Block : Tag.Other;
+  }
+  if ((name === 'svg' && el.namespaceURI === SVG) || (name === 'math' && el.namespaceURI === MATHML))
+    return Tag.Foreign;
+  if (name === 'script' || name === 'style') return Tag.Raw;
+  if (name === 'a' && el.namespaceURI === SVG) return Tag.Link;
+  return Tag.Other;
+}
+
+// ---- the walk, as the reader's pass over the elements -----------------------------------------
+
+class Reader {
+  constructor() {
+    this.tables = [];  // {caption, headings: [], rows: [[]]}
+    this.open = [];    // the tables being read, the innermost last
+    this.title = new TextBuffer();
+    this.inTitle = false;
+    this.titleSeen = false;
+    this.raw = 0;
+    this.serial = 0;
+  }
+
+  sink() {
+    if (this.inTitle) return this.title;
+    if (this.open.length === 0) return null;
+    const t = this.open[this.open.length - 1];
+    if (t.cellOpen) return t.cell;
+    if (t.captionOpen) return t.caption;
+    return null;  // text between a table's cells belongs to none of them
+  }
+  boundary() {
+    const s = this.sink();
+    if (s) s.boundary();
+  }
+  text(s) {
+    if (this.raw > 0 || !s) return;
+    const b = this.sink();
+    if (b) b.append(s);
+  }
+
+  endCell(t) {
+    if (!t.haveHeadings) {
+      t.row.push(t.cell.take());  // a heading is the cell's text alone
+    } else if (t.cellLink) {
+      t.row.push(t.cell.take() + '#' + t.href + '#');
+    } else {
+      t.row.push(t.cell.take());
+    }
+    t.cellOpen = false;
+    t.cellLink = false;
+    t.href = '';
+  }
+  endRow(t) {
+    if (t.cellOpen) this.endCell(t);
+    if (!t.rowOpen) return;
+    t.rowOpen = false;
+    if (t.row.length === 0) return;  // a row without cells is no row
+    const table = this.tables[t.index];
+    if (!t.haveHeadings) {
+      table.headings = t.row;
+      t.haveHeadings = true;
+    } else {
+      table.rows.push(t.row);
+    }
+    t.row = [];
+  }
+
+  // An element's start: what it opens, in the frame that its end gets back.
+  start(el) {
+    const f = {tag: tagOf(el), serial: 0};
+    const top = this.open.length ? this.open[this.open.length - 1] : null;
+    switch (f.tag) {
+      case Tag.Table:
+        this.open.push({index: this.tables.length, row: [], rowOpen: false, rowSerial: 0, cellOpen: false,
+          cellSerial: 0, cell: new TextBuffer(), cellLink: false, href: '', captionOpen: false,
+          captionSeen: false, caption: new TextBuffer(), haveHeadings: false});
+        this.tables.push({caption: '', headings: [], rows: []});
+        break;
+      case Tag.Row:
+        if (top) {
+          this.endRow(top);
+          top.rowOpen = true;
+          f.serial = top.rowSerial = ++this.serial;
+        }
+        break;
+      case Tag.Cell:
+        if (top) {
+          if (top.cellOpen) this.endCell(top);
+          if (!top.rowOpen) {  // a cell outside any row starts a row of its own
+            top.rowOpen = true;
+            top.rowSerial = ++this.serial;
+          }
+          top.cellOpen = true;
+          f.serial = top.cellSerial = ++this.serial;
+        }
+        break;
+      case Tag.Caption:
+        if (top && !top.cellOpen && !top.captionOpen && !top.captionSeen) {
+          top.captionOpen = true;
+          f.serial = 1;
+        }
+        break;
+      case Tag.Title:
+        if (!this.inTitle && !this.titleSeen) {
+          this.inTitle = true;
+          f.serial = 1;
+        }
+        break;
+      case Tag.Link:
+        if (top && top.cellOpen && !top.cellLink) {
+          const href = el.attrs.find((a) => a.name === 'href' && !a.namespace);
+          if (href) {
+            top.cellLink = true;
+            top.href = trimAsciiSpace(href.value);
+          }
+        }
+        break;
+    }
+    this.edge(f.tag, +1);
+    return f;
+  }
+
+  close(f) {
+    const top = this.open.length ? this.open[this.open.length - 1] : null;
+    switch (f.tag) {
+      case Tag.Table:
+        this.endRow(top);
+        this.tables[top.index].caption = top.caption.take();
+        this.open.pop();
+        this.boundary();  // its end separates the words around it in an outer cell
+        break;
+      case Tag.Row:
+        if (top && top.rowOpen && top.rowSerial === f.serial) this.endRow(top);
+        break;
+      case Tag.Cell:
+        if (top && top.cellOpen && top.cellSerial === f.serial) this.endCell(top);
+        break;
+      case Tag.Caption:
+        if (f.serial && top) {
+          top.captionOpen = false;
+          top.captionSeen = true;
+        }
+        break;
+      case Tag.Title:
+        if (f.serial) {
+          this.inTitle = false;
+          this.titleSeen = true;
+        }
+        break;
+    }
+    this.edge(f.tag, -1);
+  }
+
+  // What an element's start (step +1) and its end (-1) both do: separate words, or count the
+  // elements around the text whose text is none.
+  edge(tag, step) {
+    if (tag === Tag.Raw) this.raw += step;
+    else if (tag === Tag.Block || tag === Tag.Foreign || tag === Tag.Plaintext || (tag === Tag.Break && step > 0))
+      this.boundary();
+  }
+
+  // The page's nodes in document order, by a stack of its own: a page may nest deeper than
+  // node's own stack goes. A template's content is a fragment of its own, no child of it: no
+  // part of the page. Comments and the document type hold nothing.
+  walk(root) {
+    const stack = [{node: root, next: 0, frame: null}];
+    while (stack.length) {
+      const top = stack[stack.length - 1];
+      const kids = top.node.childNodes || [];
+      if (top.next === kids.length) {
+        stack.pop();
+        if (top.frame) this.close(top.frame);
+        continue;
+      }
+      const c = kids[top.next++];
+      if (c.nodeName === '#text') this.text(c.value);
+      else if (c.tagName !== undefined) stack.push({node: c, next: 0, frame: this.start(c)});
+    }
+  }
+}
+
+// ---- input and output -------------------------------------------------------------------------
+
+function escape(s) {
+  return s.replace(/[\\\t\n\r]/g, (c) => ({'\\': '\\\\', '\t': '\\t', '\n': '\\n', '\r': '\\r'})[c]);
+}
+
+function line(tag, cells) {
+  return tag + cells.map((c) => '\t' + escape(c)).join('') + '\n';
+}
+
+function read(parse5, page) {
+  const r = new Reader();
+  r.walk(parse5.parse(page, {scriptingEnabled: false}));
+  let out = 'P\n' + line('I', [r.title.take()]);
+  for (const t of r.tables) {
+    out += line('T', [t.caption]);
+    if (t.headings.length || t.rows.length) out += line('H', t.headings);
+    for (const row of t.rows) out += line('R', row);
+  }
+  return out + 'E\n';
+}
+
+function main() {
+  const parse5 = loadParse5();
+  if (!parse5) {
+    process.stdout.write('no-parse5 parse5 is not installed (Debian package node-parse5)\n');
+    process.exit(3);
+  }
+  process.stdout.write('ready\n');
+  const rl = readline.createInterface({input: process.stdin, crlfDelay: Infinity, terminal: false});
+  rl.on('line', (l) => {
+    if (!l) return;
+    let out;
+    try {
+      out = read(parse5, JSON.parse(l));
+    } catch (e) {
+      out = 'P\nX\t' + escape(String(e && e.stack || e)) + '\nE\n';
+    }
+    process.stdout.write(out);
+  });
+}
+
+main();
