@@ -212,16 +212,8 @@ std::shared_ptr<HtmlDatabase> HtmlDatabase::fromBytes(std::string_view bytes) {
   const std::string notPage = "The data is not a page that can be read as tables.";
   if (bytes.empty() || bytes.size() > kMaxPageBytes) fail(DaoError::BadTableFormat, notPage);
   html::DecodedPage page = html::DecodePage(bytes);
+  // (NUL characters are read as a browser reads them: dropped from text, U+FFFD elsewhere.)
   std::string_view text = page.text;
-  std::string withoutNul;
-  if (std::memchr(text.data(), 0, text.size()) != nullptr) {
-    // NUL characters are dropped, as browsers drop them.
-    withoutNul.reserve(text.size());
-    for (char c : text)
-      if (c != 0) withoutNul += c;
-    std::string().swap(page.owned);
-    text = withoutNul;
-  }
   if (text.empty() || !html::HasTag(text)) fail(DaoError::BadTableFormat, notPage);
 
   auto tables = std::make_shared<PageTables>();

@@ -17,7 +17,7 @@
 // - What a template holds is no part of the page, and whatever follows a plaintext start tag
 //   is that element's text, markup and all. Inside svg and math, tables, rows, cells and links
 //   are theirs and not the page's: such a cell goes on past them.
-// - NUL characters are dropped.
+// - NUL characters are dropped from text; in attribute values and titles they are U+FFFD.
 // - A cell's text is its text less nested tables, scripts, styles and comments, with entities
 //   decoded; a br and the start and end of a block element separate words; every run of white
 //   space (no-break spaces included) is one blank, and there is none at either end. A cell

@@ -33,7 +33,8 @@ struct RawPage {
 // True when the text holds at least one tag: "<" followed by a letter, "/", "!" or "?".
 bool HasTag(std::string_view text);
 
-// Reads the tables of a page given as valid UTF-8 without NUL characters.
+// Reads the tables of a page given as valid UTF-8. NUL characters are read as a browser reads
+// them: dropped from text between tags, U+FFFD in attribute values, titles and the like.
 RawPage ReadTables(std::string_view utf8);
 
 }  // namespace platform::html

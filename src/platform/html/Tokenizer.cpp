@@ -203,8 +203,10 @@ void Tokenizer::emitText(std::string_view s) {
   if (!s.empty()) builder_.text(s);
 }
 
-// Text between tags in the data state: references decoded, NUL characters dropped.
+// Text between tags in the data state: references decoded, NUL characters dropped (U+FFFD
+// inside svg and math). In RCDATA a NUL is U+FFFD too.
 void Tokenizer::dataText(size_t from, size_t to) {
+  const bool nulIsReplaced = text_ == Text::Rcdata || builder_.foreignContent();
   size_t p = from;
   while (p < to) {
     size_t q = p;
@@ -212,6 +214,7 @@ void Tokenizer::dataText(size_t from, size_t to) {
     emitText(in_.substr(p, q - p));
     if (q >= to) break;
     if (in_[q] == '\0') {
+      if (nulIsReplaced) emitText(kReplacementUtf8);
       p = q + 1;
       continue;
     }
@@ -551,7 +554,7 @@ void Tokenizer::specialText(size_t& p) {
   }
   std::string_view body = in_.substr(p, end - p);
   if (text_ == Text::Rcdata) {
-    dataText(p, end);
+    dataText(p, end);  // (text_ is still Rcdata here)
   } else if (!body.empty()) {
     if (body.find('\0') == std::string_view::npos) {
       emitText(body);

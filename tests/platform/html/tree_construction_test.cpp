@@ -7,7 +7,6 @@
 
 #include "TablesTesting.h"
 #include "platform/html/HtmlDatabase.h"
-#include "platform/html/TableReader.h"
 
 using tables_testing::DumpAll;
 
@@ -166,11 +165,11 @@ TEST(HtmlTreeConstruction, CharacterReferences) {
     auto db = platform::HtmlDatabase::fromBytes(kHead + c.markup + "</table>");
     EXPECT_EQ(db->tableDef(0).cell(0, 0), c.value) << c.markup;
   }
-  // A NUL in an attribute value is U+FFFD (the reader's callers drop NUL characters first).
-  const std::string page("<table><tr><td>H<tr><td><a href=\"a\0b\">x</a></table>", 48);
-  platform::html::RawPage raw = platform::html::ReadTables(page);
-  ASSERT_EQ(raw.cells.size(), 1u);
-  EXPECT_EQ(raw.cells.view(0), "x#a\xEF\xBF\xBD" "b#");
+  // A NUL is dropped from text, but is U+FFFD in an attribute value and a title.
+  auto db = platform::HtmlDatabase::fromBytes(
+      std::string("<title>T\0</title><table><tr><td>H<tr><td><a href=\"a\0b\">x\0y</a></table>", 70));
+  EXPECT_EQ(db->tableDef(0).cell(0, 0), "xy#a\xEF\xBF\xBD" "b#");
+  EXPECT_EQ(db->tableDef(0).name, "T\xEF\xBF\xBD");
 }
 
 }  // namespace
