@@ -99,7 +99,6 @@ class TextList {
       return;
     }
     chars_.append(other.chars_);
-    ends_.reserve(ends_.size() + other.ends_.size());
     for (uint32_t e : other.ends_) ends_.push_back(uint32_t(base + e));
   }
   void clear() {
