@@ -79,7 +79,7 @@ class TreeBuilder {
     }
 
    private:
-    static constexpr size_t kShift = 12, kMask = (size_t(1) << kShift) - 1;
+    static constexpr size_t kShift = 10, kMask = (size_t(1) << kShift) - 1;
     std::vector<std::unique_ptr<Element[]>> chunks_;
     size_t size_ = 0;
   };
