@@ -102,6 +102,10 @@ std::vector<BrowserCase> Cases() {
       {"foreign: math annotation-xml in svg", "<math><annotation-xml encoding=\"image/svg+xml\"><svg><td>x</svg>"},
       {"foreign: svg title is not the page's", "<svg><title>S</title></svg><title>T</title><table><tr><td>x</table>"},
       {"foreign: CDATA in svg is text", "<table><tr><td>a<svg><![CDATA[<td>b]]></svg>c</table>"},
+      {"foreign: an svg tr or colgroup is no table part when the mode is reset",
+       "<svg><tr><title><table><tr><td>a</table><table><tr><td>b</table></title></svg>"},
+      {"foreign: an HTML end tag does not close math's mi", "<table><math><mi><font color=red></mi><td>a<th>b</table>"},
+      {"foreign: an end tag does not close svg's desc", "<table><tr><td><svg><desc><b>x</desc>y</b></svg><td>z</table>"},
       {"foreign: mtext holds cells", "<table><tr><td>a<math><mtext><td>b</mtext></math></table>"},
       // Elements that hold text, not markup.
       {"text-only: title", "<title>t<table><tr><td>no</table></title><table><tr><td>yes</table>"},
@@ -110,6 +114,7 @@ std::vector<BrowserCase> Cases() {
       {"text-only: iframe", "<iframe><table><tr><td>no</table></iframe><table><tr><td>yes</table>"},
       {"text-only: noembed", "<noembed><table><tr><td>no</table></noembed><table><tr><td>yes</table>"},
       {"text-only: noframes", "<noframes><table><tr><td>no</table></noframes><table><tr><td>yes</table>"},
+      {"text-only: noframes in a table", "<table><tr><td>a<noframes></td><td>no</noframes>b<td>c</table>"},
       {"text-only: style", "<table><tr><td>a<style><td>no</style>b</table>"},
       {"text-only: script", "<table><tr><td>a<script>x='<td>no</td>';</script>b</table>"},
       {"text-only: script with an escaped script inside",
@@ -140,6 +145,7 @@ std::vector<BrowserCase> Cases() {
       {"end tags: </p> without a p is an empty paragraph", "<table><tr><td>a</p>b</table>"},
       {"end tags: </br> is a br", "<table><tr><td>a</br>b</table>"},
       {"end tags: stray cell, row and table ends", "</td></tr></table><table><tr><td>a</td></td></tr></tr><td>b</table></table>" + after},
+      {"end tags: </tbody> in a thead row is ignored", "<table><thead><tr><td>a</tbody><td>b<tr><td>c</table>"},
       {"end tags: a name never opened", "<table><tr><td>a</x></span>b</table>"},
       {"end tags: tables after </body> and </html>", "<body></body></html><table><tr><td>late</table>"},
       // NUL: dropped from the text, U+FFFD where a browser keeps it.
