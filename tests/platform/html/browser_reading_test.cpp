@@ -78,10 +78,14 @@ std::vector<BrowserCase> Cases() {
       {"foster: a b in a row wraps no cell", "<table><tr><td>H<tr><b><td>x</b>y</table>"},
       {"foster: a form in a table", "<table><form><tr><td>f<input></form><td>g</table>"},
       {"foster: a table in a table's text", "<table><tr><td>H</td>t<table><tr><td>in</table></table>"},
+      {"foster: text past a table's white space joins the text before the table",
+       "<table><tr><td>1<table>\n<!-- c -->x</table>2</table>"},
+      {"foster: a title goes before the table, and so first", "<table><tr><td><title>t</title><tr><title>u</title></table>"},
       // Rows and cells closed by what follows.
       {"cells: an end tr closes the cell", "<table><tr><td><div>a</tr><td>b</table>"},
       {"cells: a caption closed by a row", "<table><caption>c<tr><td>x</table>"},
       {"cells: a select closed by the next cell", "<table><tr><td><select><option>a<td>b</table>"},
+      {"cells: an hr in a select", "<table><tr><td><select><option>o<hr>x</select>y</table>"},
       {"cells: a paragraph in quirks mode holds the table", "<p>a<table><tr><td>x</table>b"},
       {"cells: a paragraph in no-quirks mode ends at the table",
        "<!DOCTYPE html><p>a<table><tr><td>x</table>b"},
@@ -155,6 +159,7 @@ std::vector<BrowserCase> Cases() {
       // Template content is no part of the page.
       {"template: in a cell", "<table><tr><td>a<template><td>x</template>b</table>"},
       {"template: holding a table", "<template><table><tr><td>t</table></template>" + after},
+      {"template: a caption in its rows stays in it", "<table><tr><td><template><tr><caption>a</template>b</table>"},
       {"template: in a table", "<table><template><tr><td>t</template><tr><td>x</table>"},
       // The data model, by design: headings text only, the meta charset decides.
       {"by design: a heading link is text only", "<table><tr><td><a href=/h>H</a><tr><td><a href=/r>R</a></table>"},
@@ -291,11 +296,15 @@ class Soup {
 
 TEST(HtmlAsABrowserReadsIt, GeneratedTagSoup) {
   SKIP_WITHOUT_ORACLE();
-  constexpr size_t kPages = 3000;
-  // The first pages that differ are shrunk and shown: 6, or as many as PELLANDOR_SOUP_SHOWN says.
-  const char* shownEnv = std::getenv("PELLANDOR_SOUP_SHOWN");
-  const size_t kShown = shownEnv && *shownEnv ? size_t(std::atoi(shownEnv)) : 6;
-  Soup soup(20270102);
+  // 3000 pages of the seed below; the first 6 that differ are shrunk and shown. For a longer
+  // hunt, PELLANDOR_SOUP_PAGES, PELLANDOR_SOUP_SEED and PELLANDOR_SOUP_SHOWN say otherwise.
+  auto setting = [](const char* name, size_t otherwise) {
+    const char* v = std::getenv(name);
+    return v && *v ? size_t(std::strtoull(v, nullptr, 10)) : otherwise;
+  };
+  const size_t kPages = setting("PELLANDOR_SOUP_PAGES", 3000);
+  const size_t kShown = setting("PELLANDOR_SOUP_SHOWN", 6);
+  Soup soup(setting("PELLANDOR_SOUP_SEED", 20270102));
   std::vector<std::string> pages;
   for (size_t i = 0; i < kPages; ++i) pages.push_back(soup.page());
   const std::vector<Reading> browser = Oracle::Shared().Read(pages);

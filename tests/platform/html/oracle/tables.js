@@ -153,6 +153,43 @@ function mendOtherEndTagInBody(parse5) {
   };
 }
 
+// parse5 7.1 looks for a tbody, thead or tfoot in table scope past a template, so that
+// <caption> in a template's rows closes the template; table scope ends at a template.
+function mendTableBodyScope(parse5) {
+  const T = parse5.html.TAG_ID;
+  const stack = Object.getPrototypeOf(new parse5.Parser().openElements);
+  stack.hasTableBodyContextInTableScope = function() {
+    for (let i = this.stackTop; i >= 0; --i) {
+      if (this.treeAdapter.getNamespaceURI(this.items[i]) !== parse5.html.NS.HTML) continue;
+      const id = this.tagIDs[i];
+      if (id === T.TBODY || id === T.THEAD || id === T.TFOOT) return true;
+      if (id === T.TABLE || id === T.TEMPLATE || id === T.HTML) return false;
+    }
+    return false;
+  };
+}
+
+// parse5 7.1 drops an <hr> in a select; the HTML rules insert it there (after closing an
+// option or optgroup), as browsers draw a line between the options.
+function mendHrInSelect(parse5) {
+  const mode = (page) => {
+    const probe = new parse5.Parser();
+    probe.tokenizer.write(page, false);
+    return probe.insertionMode;
+  };
+  const inSelect = new Set([mode('<select>'), mode('<table><td><select>')]);
+  const T = parse5.html.TAG_ID;
+  const P = parse5.Parser.prototype;
+  const startTag = P._startTagOutsideForeignContent;
+  P._startTagOutsideForeignContent = function(token) {
+    if (token.tagID !== T.HR || !inSelect.has(this.insertionMode)) return startTag.call(this, token);
+    if (this.openElements.currentTagId === T.OPTION) this.openElements.pop();
+    if (this.openElements.currentTagId === T.OPTGROUP) this.openElements.pop();
+    this._appendElement(token, parse5.html.NS.HTML);
+    token.ackSelfClosing = true;
+  };
+}
+
 const HTML = 'http://www.w3.org/1999/xhtml';
 const SVG = 'http://www.w3.org/2000/svg';
 const MATHML = 'http://www.w3.org/1998/Math/MathML';
@@ -443,6 +480,8 @@ function main() {
   mendResetInsertionMode(parse5);
   mendSectionEndInRow(parse5);
   mendOtherEndTagInBody(parse5);
+  mendTableBodyScope(parse5);
+  mendHrInSelect(parse5);
   process.stdout.write('ready\n');
   const rl = readline.createInterface({input: process.stdin, crlfDelay: Infinity, terminal: false});
   rl.on('line', (l) => {
