@@ -410,14 +410,14 @@ inline std::string KindOf(const std::string& difference) {
   return kind;
 }
 
-// The page cut into the pieces the shrinking drops: a tag, a comment, a character reference, and
-// a run of text or one character of it.
+// The page cut into the pieces the shrinking drops: a tag, a comment ("<!-->" is one), a
+// character reference, and a run of text or one character of it.
 inline std::vector<std::string> Pieces(const std::string& s, bool runs) {
   std::vector<std::string> u;
   for (size_t i = 0; i < s.size();) {
     size_t e = i + 1;
     if (s[i] == '<') {
-      size_t close = s.compare(i, 4, "<!--") == 0 ? s.find("-->", i + 4) : std::string::npos;
+      size_t close = s.compare(i, 4, "<!--") == 0 ? s.find("-->", i + 2) : std::string::npos;
       e = close != std::string::npos ? close + 3 : std::min(s.size(), s.find('>', i) + 1);
       if (e <= i) e = s.size();
     } else if (s[i] == '&') {

@@ -114,6 +114,7 @@ std::vector<BrowserCase> Cases() {
       // Elements that hold text, not markup.
       {"text-only: title", "<title>t<table><tr><td>no</table></title><table><tr><td>yes</table>"},
       {"text-only: textarea", "<table><tr><td>a<textarea><table><tr><td>no</table></textarea><td>b</table>"},
+      {"text-only: the newline right after textarea is no part of it", "<table><tr><td>a<textarea>\nb</textarea></table>"},
       {"text-only: xmp", "<xmp><table><tr><td>no</table></xmp><table><tr><td>yes</table>"},
       {"text-only: iframe", "<iframe><table><tr><td>no</table></iframe><table><tr><td>yes</table>"},
       {"text-only: noembed", "<noembed><table><tr><td>no</table></noembed><table><tr><td>yes</table>"},
@@ -247,22 +248,26 @@ class Soup {
   std::string page() {
     static const std::vector<const char*> structure = {
         "<table>", "<table>", "</table>", "<tr>", "<tr>", "</tr>", "<td>", "<td>", "<td>", "</td>", "<th>",
-        "</th>", "<caption>", "</caption>", "<tbody>", "<thead>", "</tbody>", "<tfoot>", "<colgroup><col>"};
+        "</th>", "<caption>", "</caption>", "<tbody>", "<thead>", "</tbody>", "<tfoot>", "<colgroup><col>", "<col>",
+        "</colgroup>"};
     static const std::vector<const char*> inline_ = {
         "<a href=\"/q?s=IBM\">", "<a href='/n?a=1&amp;b=2'>", "<a href=/x&copy=1>", "<a name=n>", "</a>",
         "<b>", "<i>", "</b>", "</i>", "<font face=Arial>", "<font color=red>", "</font>", "<u>", "<nobr>",
-        "<span>", "</span>", "<small>", "<em>", "</em>", "<img src=i.gif>", "<input type=hidden>"};
+        "<span>", "</span>", "<small>", "<em>", "</em>", "<img src=i.gif>", "<input type=hidden>", "<a href=/b>",
+        "</nobr>", "<strike>", "</u>", "<image src=x>", "<button>", "</button>"};
     static const std::vector<const char*> blocks = {
         "<p>", "</p>", "<div>", "</div>", "<br>", "</br>", "<li>", "<h1>", "</h1>", "<center>", "<form>",
-        "</form>", "<hr>", "<select><option>o", "</select>", "<pre>\n", "<ul>", "<dl><dt>", "<blockquote>"};
+        "</form>", "<hr>", "<select><option>o", "</select>", "<pre>\n", "<ul>", "<dl><dt>", "<blockquote>", "<h2>",
+        "<listing>\n", "<body bgcolor=white>", "<html lang=en>", "<frameset>", "<option>", "<optgroup>"};
     static const std::vector<const char*> foreign = {
         "<svg>", "</svg>", "<math>", "</math>", "<svg><foreignObject>", "</foreignObject>", "<svg><desc>",
         "</desc>", "<math><mi>", "</mi>", "<math><mtext>", "<math><annotation-xml encoding=\"text/html\">",
-        "<svg><a href=\"/svg\">", "<svg><g>", "</g>", "<svg><text>", "<svg><title>", "<math><ms>"};
+        "<svg><a href=\"/svg\">", "<svg><g>", "</g>", "<svg><text>", "<svg><title>", "<math><ms>", "<math><mi><mglyph>",
+        "<svg viewBox='0 0 1 1'>", "<svg><foreignObject><svg>"};
     static const std::vector<const char*> references = {
         "&amp;", "&nbsp", "&nbsp;", "&eacute;", "&copy", "&#233;", "&#x41;", "&#0;", "&#xD800;", "&#x110000;",
         "&#", "&#x;", "&check;", "&notit;", "&ampx", "&lt", "&bigstar;", "&NewLine;", "&#150;", "&AMP;",
-        "&Eacute", "&gt;"};
+        "&Eacute", "&gt;", "&amp;amp;", "&#x2028;", "&#160;", "&#128;", "&Aacute"};
     static const std::vector<const char*> stray = {
         "</x>", "</td>", "</tr>", "</table>", "</span>", "</html>", "</body>", "</caption>", "</p>", "</li>"};
     static const std::vector<const char*> textOnly = {
@@ -270,9 +275,9 @@ class Soup {
         "<textarea><table><tr><td>t</textarea>", "<xmp><td>x</xmp>", "<iframe><td>i</iframe>",
         "<noembed><td>e</noembed>", "<noframes><td>f</noframes>", "<style>td{}</style>",
         "<script>if(a<b)x='<td>s';</script>", "<noscript><td>n</noscript>", "<template><td>t</template>",
-        "<template><table><tr><td>t</table></template>", "<?x <td> ?>", "<!DOCTYPE html>"};
+        "<template><table><tr><td>t</table></template>", "<?x <td> ?>", "<!DOCTYPE html>", "<textarea>\nx</textarea>"};
     static const std::vector<const char*> words = {"a", "Q1", "12.5", " ", "\n", "x y", "IBM", "\xC3\xA9t\xC3\xA9",
-                                                   "-", "\xC2\xA0", "<", ">", "&"};
+                                                   "-", "\xC2\xA0", "<", ">", "&", "\r\n", "\t"};
     std::string p = below(4) ? "<table>" : "";
     const size_t parts = 10 + below(60);
     for (size_t i = 0; i < parts; ++i) {
