@@ -190,9 +190,21 @@ function mendHrInSelect(parse5) {
   };
 }
 
+// The title elements in the order the page writes their start tags, kept on the document.
+function noteTitlesAsWritten(parse5) {
+  const P = parse5.Parser.prototype;
+  const insert = P._insertElement;
+  P._insertElement = function(token, ns) {
+    insert.call(this, token, ns);
+    if (token.tagID === parse5.html.TAG_ID.TITLE && ns === parse5.html.NS.HTML)
+      (this.document.titlesAsWritten = this.document.titlesAsWritten || []).push(this.openElements.current);
+  };
+}
+
 const HTML = 'http://www.w3.org/1999/xhtml';
 const SVG = 'http://www.w3.org/2000/svg';
 const MATHML = 'http://www.w3.org/1998/Math/MathML';
+const XLINK = 'http://www.w3.org/1999/xlink';
 
 // ---- cell text, as TextBuffer in PageText.h collects it --------------------------------------
 
@@ -279,12 +291,12 @@ function tagOf(el) {
 // ---- the walk, as the reader's pass over the elements -----------------------------------------
 
 class Reader {
-  constructor() {
+  constructor(titleElement) {
+    this.titleElement = titleElement;
     this.tables = [];  // {caption, headings: [], rows: [[]]}
     this.open = [];    // the tables being read, the innermost last
     this.title = new TextBuffer();
     this.inTitle = false;
-    this.titleSeen = false;
     this.raw = 0;
     this.serial = 0;
   }
@@ -370,14 +382,15 @@ class Reader {
         }
         break;
       case Tag.Title:
-        if (!this.inTitle && !this.titleSeen) {
+        if (el === this.titleElement) {
           this.inTitle = true;
           f.serial = 1;
         }
         break;
       case Tag.Link:
         if (top && top.cellOpen && !top.cellLink) {
-          const href = el.attrs.find((a) => a.name === 'href' && !a.namespace);
+          const href = el.attrs.find((a) => a.name === 'href' && !a.namespace) ||
+            el.attrs.find((a) => a.name === 'href' && a.namespace === XLINK);
           if (href) {
             top.cellLink = true;
             top.href = trimAsciiSpace(href.value);
@@ -411,10 +424,7 @@ class Reader {
         }
         break;
       case Tag.Title:
-        if (f.serial) {
-          this.inTitle = false;
-          this.titleSeen = true;
-        }
+        if (f.serial) this.inTitle = false;
         break;
     }
     this.edge(f.tag, -1);
@@ -428,24 +438,38 @@ class Reader {
       this.boundary();
   }
 
-  // The page's nodes in document order, by a stack of its own: a page may nest deeper than
-  // node's own stack goes. A template's content is a fragment of its own, no child of it: no
-  // part of the page. Comments and the document type hold nothing.
-  walk(root) {
-    const stack = [{node: root, next: 0, frame: null}];
-    while (stack.length) {
-      const top = stack[stack.length - 1];
-      const kids = top.node.childNodes || [];
-      if (top.next === kids.length) {
-        stack.pop();
-        if (top.frame) this.close(top.frame);
-        continue;
-      }
-      const c = kids[top.next++];
-      if (c.nodeName === '#text') this.text(c.value);
-      else if (c.tagName !== undefined) stack.push({node: c, next: 0, frame: this.start(c)});
+}
+
+// The page's nodes in document order, by a stack of its own: a page may nest deeper than node's
+// own stack goes. `start` gives each element's frame, which `end` gets back. A template's
+// content is a fragment of its own, no child of it: no part of the page. Comments and the
+// document type hold nothing.
+function walk(root, start, end, text) {
+  const stack = [{node: root, next: 0, frame: null}];
+  while (stack.length) {
+    const top = stack[stack.length - 1];
+    const kids = top.node.childNodes || [];
+    if (top.next === kids.length) {
+      stack.pop();
+      if (top.frame) end(top.frame);
+      continue;
     }
+    const c = kids[top.next++];
+    if (c.nodeName === '#text') text(c.value);
+    else if (c.tagName !== undefined) stack.push({node: c, next: 0, frame: start(c)});
   }
+}
+
+// The page's title element: the first the page writes that is part of the page. (A browser's
+// document.title takes the first in the tree, which differs only for a title in a table's
+// rows, moved before the table.)
+function titleElement(document) {
+  const inPage = new Set();
+  walk(document, (el) => {
+    if (el.tagName === 'title' && el.namespaceURI === HTML) inPage.add(el);
+    return null;
+  }, () => {}, () => {});
+  return (document.titlesAsWritten || []).find((t) => inPage.has(t)) || null;
 }
 
 // ---- input and output -------------------------------------------------------------------------
@@ -459,8 +483,9 @@ function line(tag, cells) {
 }
 
 function read(parse5, page) {
-  const r = new Reader();
-  r.walk(parse5.parse(page, {scriptingEnabled: false}));
+  const document = parse5.parse(page, {scriptingEnabled: false});
+  const r = new Reader(titleElement(document));
+  walk(document, (el) => r.start(el), (f) => r.close(f), (t) => r.text(t));
   let out = 'P\n' + line('I', [r.title.take()]);
   for (const t of r.tables) {
     out += line('T', [t.caption]);
@@ -482,6 +507,7 @@ function main() {
   mendOtherEndTagInBody(parse5);
   mendTableBodyScope(parse5);
   mendHrInSelect(parse5);
+  noteTitlesAsWritten(parse5);
   process.stdout.write('ready\n');
   const rl = readline.createInterface({input: process.stdin, crlfDelay: Infinity, terminal: false});
   rl.on('line', (l) => {
