@@ -47,28 +47,48 @@ inline void TrimEmptyEnd(std::vector<std::string>& cells) {
   while (!cells.empty() && cells.back().empty()) cells.pop_back();
 }
 
+// The tables of the reader's page, whether each keeps its texts in lists of its own or the page
+// keeps all of them in its lists.
+template <class Page>
+void AddTables(const Page& raw, Reading& r) {
+  r.title = raw.title;
+  for (const auto& t : raw.tables) {
+    Reading::Table out;
+    auto addRow = [&](const platform::TextList& cells, size_t from, size_t end) {
+      std::vector<std::string> row;
+      for (size_t c = from; c < end; ++c) row.emplace_back(cells.view(c));
+      out.rows.push_back(std::move(row));
+    };
+    if constexpr (requires { t.headings.view(0); }) {
+      // Each table with lists of its own.
+      out.caption = t.caption;
+      for (size_t c = 0; c < t.headings.size(); ++c) out.headings.emplace_back(t.headings.view(c));
+      size_t from = 0;
+      for (uint32_t end : t.rowEnds) {
+        addRow(t.cells, from, end);
+        from = end;
+      }
+    } else {
+      // The page's lists, which hold every table's texts one table after the other.
+      if (t.caption != UINT32_MAX) out.caption = raw.captions.view(t.caption);
+      for (uint32_t c = 0; c < t.headingCount; ++c) out.headings.emplace_back(raw.headings.view(t.firstHeading + c));
+      size_t from = t.firstCell;
+      for (uint32_t row = 0; row < t.rowCount; ++row) {
+        addRow(raw.cells, from, raw.rowEnds[t.firstRow + row]);
+        from = raw.rowEnds[t.firstRow + row];
+      }
+    }
+    r.tables.push_back(std::move(out));
+  }
+}
+
 // The reader's reading of a page's bytes: the text in the page's own character set (its mark,
 // its meta charset, UTF-8, windows-1252), NUL characters and all, as the browser's parser
 // is given it too; and the records the page database makes of the same bytes.
 inline Reading ReaderReading(std::string_view bytes) {
   platform::html::DecodedPage page = platform::html::DecodePage(bytes);
-  platform::html::RawPage raw = platform::html::ReadTables(page.text);
   Reading r;
-  r.title = raw.title;
-  for (const platform::html::RawTable& t : raw.tables) {
-    Reading::Table out;
-    if (t.caption != UINT32_MAX) out.caption = raw.captions.view(t.caption);
-    for (size_t c = 0; c < t.headingCount; ++c) out.headings.emplace_back(raw.headings.view(t.firstHeading + c));
-    size_t from = t.firstCell;
-    for (size_t k = 0; k < t.rowCount; ++k) {
-      const size_t end = raw.rowEnds[t.firstRow + k];
-      std::vector<std::string> row;
-      for (size_t c = from; c < end; ++c) row.emplace_back(raw.cells.view(c));
-      out.rows.push_back(std::move(row));
-      from = end;
-    }
-    r.tables.push_back(std::move(out));
-  }
+  AddTables(platform::html::ReadTables(page.text), r);
   try {
     auto db = platform::HtmlDatabase::fromBytes(bytes);
     for (int i = 0; i < db->tableCount(); ++i) {
@@ -390,14 +410,14 @@ inline std::string KindOf(const std::string& difference) {
   return kind;
 }
 
-// The page cut into the pieces the shrinking drops: a tag, a comment, a character reference, and
-// a run of text or one character of it.
+// The page cut into the pieces the shrinking drops: a tag, a comment ("<!-->" is one), a
+// character reference, and a run of text or one character of it.
 inline std::vector<std::string> Pieces(const std::string& s, bool runs) {
   std::vector<std::string> u;
   for (size_t i = 0; i < s.size();) {
     size_t e = i + 1;
     if (s[i] == '<') {
-      size_t close = s.compare(i, 4, "<!--") == 0 ? s.find("-->", i + 4) : std::string::npos;
+      size_t close = s.compare(i, 4, "<!--") == 0 ? s.find("-->", i + 2) : std::string::npos;
       e = close != std::string::npos ? close + 3 : std::min(s.size(), s.find('>', i) + 1);
       if (e <= i) e = s.size();
     } else if (s[i] == '&') {

@@ -16,6 +16,9 @@
 //   and the start and end of a block element separate words; scripts, styles and comments
 //   hold no text; U+0080 to U+009F read as windows-1252.
 // - `<noscript>` is read as a browser with scripts turned off reads it: its content is markup.
+// - The page's title is its first title element in the order the page writes them; a browser's
+//   document.title takes the first in the tree, which differs only for a title written in a
+//   table's rows after one in a cell (the later one moves before the table).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,10 +81,15 @@ std::vector<BrowserCase> Cases() {
       {"foster: a b in a row wraps no cell", "<table><tr><td>H<tr><b><td>x</b>y</table>"},
       {"foster: a form in a table", "<table><form><tr><td>f<input></form><td>g</table>"},
       {"foster: a table in a table's text", "<table><tr><td>H</td>t<table><tr><td>in</table></table>"},
+      {"foster: text past a table's white space joins the text before the table",
+       "<table><tr><td>1<table>\n<!-- c -->x</table>2</table>"},
+      {"by design: the title is the first the page writes, though a later one goes before the table",
+       "<table><tr><td><title>t</title><tr><title>u</title></table>"},
       // Rows and cells closed by what follows.
       {"cells: an end tr closes the cell", "<table><tr><td><div>a</tr><td>b</table>"},
       {"cells: a caption closed by a row", "<table><caption>c<tr><td>x</table>"},
       {"cells: a select closed by the next cell", "<table><tr><td><select><option>a<td>b</table>"},
+      {"cells: an hr in a select", "<table><tr><td><select><option>o<hr>x</select>y</table>"},
       {"cells: a paragraph in quirks mode holds the table", "<p>a<table><tr><td>x</table>b"},
       {"cells: a paragraph in no-quirks mode ends at the table",
        "<!DOCTYPE html><p>a<table><tr><td>x</table>b"},
@@ -94,6 +102,8 @@ std::vector<BrowserCase> Cases() {
       {"foreign: a td in svg is svg's", "<table><tr><td>a<svg><td>b</td></svg>c</table>"},
       {"foreign: svg's own a href is a link",
        "<table><tr><td>H<tr><td><svg><a href=\"/s\"><text>S</text></a></svg></table>"},
+      {"foreign: svg's own a xlink:href is a link",
+       "<table><tr><td>H<tr><td><svg><a xlink:href=\"/x\"><text>X</text></a></svg></table>"},
       {"foreign: a p breaks out of svg", "<table><tr><td>a<svg><g><p>b<td>c</table>"},
       {"foreign: a table breaks out of svg", "<table><tr><td>a<svg><table><tr><td>b</table></svg>c</table>"},
       {"foreign: font with color breaks out of math", "<table><tr><td>a<math><font color=red>b<td>c</table>"},
@@ -102,14 +112,20 @@ std::vector<BrowserCase> Cases() {
       {"foreign: math annotation-xml in svg", "<math><annotation-xml encoding=\"image/svg+xml\"><svg><td>x</svg>"},
       {"foreign: svg title is not the page's", "<svg><title>S</title></svg><title>T</title><table><tr><td>x</table>"},
       {"foreign: CDATA in svg is text", "<table><tr><td>a<svg><![CDATA[<td>b]]></svg>c</table>"},
+      {"foreign: an svg tr or colgroup is no table part when the mode is reset",
+       "<svg><tr><title><table><tr><td>a</table><table><tr><td>b</table></title></svg>"},
+      {"foreign: an HTML end tag does not close math's mi", "<table><math><mi><font color=red></mi><td>a<th>b</table>"},
+      {"foreign: an end tag does not close svg's desc", "<table><tr><td><svg><desc><b>x</desc>y</b></svg><td>z</table>"},
       {"foreign: mtext holds cells", "<table><tr><td>a<math><mtext><td>b</mtext></math></table>"},
       // Elements that hold text, not markup.
       {"text-only: title", "<title>t<table><tr><td>no</table></title><table><tr><td>yes</table>"},
       {"text-only: textarea", "<table><tr><td>a<textarea><table><tr><td>no</table></textarea><td>b</table>"},
+      {"text-only: the newline right after textarea is no part of it", "<table><tr><td>a<textarea>\nb</textarea></table>"},
       {"text-only: xmp", "<xmp><table><tr><td>no</table></xmp><table><tr><td>yes</table>"},
       {"text-only: iframe", "<iframe><table><tr><td>no</table></iframe><table><tr><td>yes</table>"},
       {"text-only: noembed", "<noembed><table><tr><td>no</table></noembed><table><tr><td>yes</table>"},
       {"text-only: noframes", "<noframes><table><tr><td>no</table></noframes><table><tr><td>yes</table>"},
+      {"text-only: noframes in a table", "<table><tr><td>a<noframes></td><td>no</noframes>b<td>c</table>"},
       {"text-only: style", "<table><tr><td>a<style><td>no</style>b</table>"},
       {"text-only: script", "<table><tr><td>a<script>x='<td>no</td>';</script>b</table>"},
       {"text-only: script with an escaped script inside",
@@ -140,6 +156,7 @@ std::vector<BrowserCase> Cases() {
       {"end tags: </p> without a p is an empty paragraph", "<table><tr><td>a</p>b</table>"},
       {"end tags: </br> is a br", "<table><tr><td>a</br>b</table>"},
       {"end tags: stray cell, row and table ends", "</td></tr></table><table><tr><td>a</td></td></tr></tr><td>b</table></table>" + after},
+      {"end tags: </tbody> in a thead row is ignored", "<table><thead><tr><td>a</tbody><td>b<tr><td>c</table>"},
       {"end tags: a name never opened", "<table><tr><td>a</x></span>b</table>"},
       {"end tags: tables after </body> and </html>", "<body></body></html><table><tr><td>late</table>"},
       // NUL: dropped from the text, U+FFFD where a browser keeps it.
@@ -149,6 +166,7 @@ std::vector<BrowserCase> Cases() {
       // Template content is no part of the page.
       {"template: in a cell", "<table><tr><td>a<template><td>x</template>b</table>"},
       {"template: holding a table", "<template><table><tr><td>t</table></template>" + after},
+      {"template: a caption in its rows stays in it", "<table><tr><td><template><tr><caption>a</template>b</table>"},
       {"template: in a table", "<table><template><tr><td>t</template><tr><td>x</table>"},
       // The data model, by design: headings text only, the meta charset decides.
       {"by design: a heading link is text only", "<table><tr><td><a href=/h>H</a><tr><td><a href=/r>R</a></table>"},
@@ -236,22 +254,26 @@ class Soup {
   std::string page() {
     static const std::vector<const char*> structure = {
         "<table>", "<table>", "</table>", "<tr>", "<tr>", "</tr>", "<td>", "<td>", "<td>", "</td>", "<th>",
-        "</th>", "<caption>", "</caption>", "<tbody>", "<thead>", "</tbody>", "<tfoot>", "<colgroup><col>"};
+        "</th>", "<caption>", "</caption>", "<tbody>", "<thead>", "</tbody>", "<tfoot>", "<colgroup><col>", "<col>",
+        "</colgroup>"};
     static const std::vector<const char*> inline_ = {
         "<a href=\"/q?s=IBM\">", "<a href='/n?a=1&amp;b=2'>", "<a href=/x&copy=1>", "<a name=n>", "</a>",
         "<b>", "<i>", "</b>", "</i>", "<font face=Arial>", "<font color=red>", "</font>", "<u>", "<nobr>",
-        "<span>", "</span>", "<small>", "<em>", "</em>", "<img src=i.gif>", "<input type=hidden>"};
+        "<span>", "</span>", "<small>", "<em>", "</em>", "<img src=i.gif>", "<input type=hidden>", "<a href=/b>",
+        "</nobr>", "<strike>", "</u>", "<image src=x>", "<button>", "</button>"};
     static const std::vector<const char*> blocks = {
         "<p>", "</p>", "<div>", "</div>", "<br>", "</br>", "<li>", "<h1>", "</h1>", "<center>", "<form>",
-        "</form>", "<hr>", "<select><option>o", "</select>", "<pre>\n", "<ul>", "<dl><dt>", "<blockquote>"};
+        "</form>", "<hr>", "<select><option>o", "</select>", "<pre>\n", "<ul>", "<dl><dt>", "<blockquote>", "<h2>",
+        "<listing>\n", "<body bgcolor=white>", "<html lang=en>", "<frameset>", "<option>", "<optgroup>"};
     static const std::vector<const char*> foreign = {
         "<svg>", "</svg>", "<math>", "</math>", "<svg><foreignObject>", "</foreignObject>", "<svg><desc>",
         "</desc>", "<math><mi>", "</mi>", "<math><mtext>", "<math><annotation-xml encoding=\"text/html\">",
-        "<svg><a href=\"/svg\">", "<svg><g>", "</g>", "<svg><text>", "<svg><title>", "<math><ms>"};
+        "<svg><a href=\"/svg\">", "<svg><g>", "</g>", "<svg><text>", "<svg><title>", "<math><ms>", "<math><mi><mglyph>",
+        "<svg viewBox='0 0 1 1'>", "<svg><foreignObject><svg>"};
     static const std::vector<const char*> references = {
         "&amp;", "&nbsp", "&nbsp;", "&eacute;", "&copy", "&#233;", "&#x41;", "&#0;", "&#xD800;", "&#x110000;",
         "&#", "&#x;", "&check;", "&notit;", "&ampx", "&lt", "&bigstar;", "&NewLine;", "&#150;", "&AMP;",
-        "&Eacute", "&gt;"};
+        "&Eacute", "&gt;", "&amp;amp;", "&#x2028;", "&#160;", "&#128;", "&Aacute"};
     static const std::vector<const char*> stray = {
         "</x>", "</td>", "</tr>", "</table>", "</span>", "</html>", "</body>", "</caption>", "</p>", "</li>"};
     static const std::vector<const char*> textOnly = {
@@ -259,9 +281,9 @@ class Soup {
         "<textarea><table><tr><td>t</textarea>", "<xmp><td>x</xmp>", "<iframe><td>i</iframe>",
         "<noembed><td>e</noembed>", "<noframes><td>f</noframes>", "<style>td{}</style>",
         "<script>if(a<b)x='<td>s';</script>", "<noscript><td>n</noscript>", "<template><td>t</template>",
-        "<template><table><tr><td>t</table></template>", "<?x <td> ?>", "<!DOCTYPE html>"};
+        "<template><table><tr><td>t</table></template>", "<?x <td> ?>", "<!DOCTYPE html>", "<textarea>\nx</textarea>"};
     static const std::vector<const char*> words = {"a", "Q1", "12.5", " ", "\n", "x y", "IBM", "\xC3\xA9t\xC3\xA9",
-                                                   "-", "\xC2\xA0", "<", ">", "&"};
+                                                   "-", "\xC2\xA0", "<", ">", "&", "\r\n", "\t"};
     std::string p = below(4) ? "<table>" : "";
     const size_t parts = 10 + below(60);
     for (size_t i = 0; i < parts; ++i) {
@@ -285,11 +307,15 @@ class Soup {
 
 TEST(HtmlAsABrowserReadsIt, GeneratedTagSoup) {
   SKIP_WITHOUT_ORACLE();
-  constexpr size_t kPages = 3000;
-  // The first pages that differ are shrunk and shown: 6, or as many as PELLANDOR_SOUP_SHOWN says.
-  const char* shownEnv = std::getenv("PELLANDOR_SOUP_SHOWN");
-  const size_t kShown = shownEnv && *shownEnv ? size_t(std::atoi(shownEnv)) : 6;
-  Soup soup(20270102);
+  // 3000 pages of the seed below; the first 6 that differ are shrunk and shown. For a longer
+  // hunt, PELLANDOR_SOUP_PAGES, PELLANDOR_SOUP_SEED and PELLANDOR_SOUP_SHOWN say otherwise.
+  auto setting = [](const char* name, size_t otherwise) {
+    const char* v = std::getenv(name);
+    return v && *v ? size_t(std::strtoull(v, nullptr, 10)) : otherwise;
+  };
+  const size_t kPages = setting("PELLANDOR_SOUP_PAGES", 3000);
+  const size_t kShown = setting("PELLANDOR_SOUP_SHOWN", 6);
+  Soup soup(setting("PELLANDOR_SOUP_SEED", 20270102));
   std::vector<std::string> pages;
   for (size_t i = 0; i < kPages; ++i) pages.push_back(soup.page());
   const std::vector<Reading> browser = Oracle::Shared().Read(pages);

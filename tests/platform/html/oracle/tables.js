@@ -46,9 +46,165 @@ function loadParse5() {
   }
 }
 
+// parse5 7.1 reads a noframes start tag in the body as an ordinary element (its issue 972,
+// mended in a later release); a browser reads what follows up to </noframes> as text, as it
+// does in the head. Where the parser given has the fault, its insertion of a noframes element
+// switches to text as the head's does.
+function mendNoframes(parse5) {
+  const probe = parse5.parse('<body><noframes><b>x</b></noframes>');
+  const body = probe.childNodes[0].childNodes[1];
+  if (!body.childNodes[0].childNodes.some((c) => c.tagName === 'b')) return;
+  const P = parse5.Parser.prototype;
+  const insert = P._insertElement, switchToText = P._switchToTextParsing;
+  P._switchToTextParsing = function(token, state) {
+    const was = this.switchingToText;
+    this.switchingToText = true;
+    try {
+      switchToText.call(this, token, state);
+    } finally {
+      this.switchingToText = was;
+    }
+  };
+  P._insertElement = function(token, ns) {
+    if (token.tagID === parse5.html.TAG_ID.NOFRAMES && ns === parse5.html.NS.HTML && !this.switchingToText)
+      this._switchToTextParsing(token, parse5.TokenizerMode.RAWTEXT);
+    else
+      insert.call(this, token, ns);
+  };
+}
+
+// parse5 7.1 resets its insertion mode by the names of the open elements whatever their
+// namespace, so that an svg <tr> or <colgroup> puts it in a table's modes; the HTML rules mean
+// HTML elements there. Its reset is made to pass over the others.
+function mendResetInsertionMode(parse5) {
+  const P = parse5.Parser.prototype;
+  const reset = P._resetInsertionMode;
+  P._resetInsertionMode = function() {
+    const open = this.openElements, hidden = [];
+    for (let i = 0; i <= open.stackTop; ++i) {
+      if (this.treeAdapter.getNamespaceURI(open.items[i]) !== parse5.html.NS.HTML) {
+        hidden.push([i, open.tagIDs[i]]);
+        open.tagIDs[i] = parse5.html.TAG_ID.UNKNOWN;
+      }
+    }
+    try {
+      reset.call(this);
+    } finally {
+      for (const [i, id] of hidden) open.tagIDs[i] = id;
+    }
+  };
+}
+
+// parse5 7.1 closes a row at </tbody>, </tfoot> or </thead> when that section or a row is in
+// table scope; the HTML rules close it only when the section named is: the end tag of a
+// section the row is not in is ignored.
+function mendSectionEndInRow(parse5) {
+  const probe = new parse5.Parser();
+  probe.tokenizer.write('<table><tr>', false);
+  const inRow = probe.insertionMode;
+  const {TBODY, TFOOT, THEAD} = parse5.html.TAG_ID;
+  const P = parse5.Parser.prototype;
+  const endTag = P._endTagOutsideForeignContent;
+  P._endTagOutsideForeignContent = function(token) {
+    const section = token.tagID === TBODY || token.tagID === TFOOT || token.tagID === THEAD;
+    if (section && this.insertionMode === inRow && !this.openElements.hasInTableScope(token.tagID)) return;
+    endTag.call(this, token);
+  };
+}
+
+// parse5 7.1 matches "any other end tag" in the body with an open element by its name alone,
+// so that </mi> or </desc> closes svg's or math's element of that name (its pull request 1790);
+// the HTML rules close only an HTML element of that name and stop at the first special element.
+// In the modes that hand such an end tag to the body's rules, it is read by those rules here.
+function mendOtherEndTagInBody(parse5) {
+  const mode = (page) => {
+    const probe = new parse5.Parser();
+    probe.tokenizer.write(page, false);
+    return probe.insertionMode;
+  };
+  const inBody = mode('<p>');
+  const inTables = new Set(['<table>', '<table><caption>', '<table><tbody>', '<table><tr>', '<table><td>'].map(mode));
+  const T = parse5.html.TAG_ID;
+  // The end tags the body's rules name, and those the table modes keep to themselves.
+  const named = new Set(['A', 'ADDRESS', 'APPLET', 'ARTICLE', 'ASIDE', 'B', 'BIG', 'BLOCKQUOTE', 'BODY', 'BR', 'BUTTON',
+    'CENTER', 'CODE', 'DD', 'DETAILS', 'DIALOG', 'DIR', 'DIV', 'DL', 'DT', 'EM', 'FIELDSET', 'FIGCAPTION', 'FIGURE',
+    'FONT', 'FOOTER', 'FORM', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'HEADER', 'HGROUP', 'HTML', 'I', 'LI', 'LISTING',
+    'MAIN', 'MARQUEE', 'MENU', 'NAV', 'NOBR', 'OBJECT', 'OL', 'P', 'PRE', 'S', 'SCRIPT', 'SECTION', 'SMALL', 'STRIKE',
+    'STRONG', 'SUMMARY', 'TEMPLATE', 'TT', 'U', 'UL'].map((n) => T[n]));
+  const tableNamed = new Set(['TABLE', 'TBODY', 'TFOOT', 'THEAD', 'TR', 'TD', 'TH', 'CAPTION', 'COL', 'COLGROUP',
+    'BODY', 'HTML', 'TEMPLATE'].map((n) => T[n]));
+  const P = parse5.Parser.prototype;
+  const endTag = P._endTagOutsideForeignContent;
+  P._endTagOutsideForeignContent = function(token) {
+    const other = !named.has(token.tagID) &&
+      (this.insertionMode === inBody || (inTables.has(this.insertionMode) && !tableNamed.has(token.tagID)));
+    if (!other) return endTag.call(this, token);
+    const open = this.openElements;
+    for (let i = open.stackTop; i > 0; --i) {
+      const element = open.items[i];
+      if (this.treeAdapter.getNamespaceURI(element) === parse5.html.NS.HTML &&
+          this.treeAdapter.getTagName(element) === token.tagName) {
+        open.generateImpliedEndTagsWithExclusion(open.tagIDs[i]);
+        if (open.stackTop >= i) open.shortenToLength(i);
+        return;
+      }
+      if (this._isSpecialElement(element, open.tagIDs[i])) return;
+    }
+  };
+}
+
+// parse5 7.1 looks for a tbody, thead or tfoot in table scope past a template, so that
+// <caption> in a template's rows closes the template; table scope ends at a template.
+function mendTableBodyScope(parse5) {
+  const T = parse5.html.TAG_ID;
+  const stack = Object.getPrototypeOf(new parse5.Parser().openElements);
+  stack.hasTableBodyContextInTableScope = function() {
+    for (let i = this.stackTop; i >= 0; --i) {
+      if (this.treeAdapter.getNamespaceURI(this.items[i]) !== parse5.html.NS.HTML) continue;
+      const id = this.tagIDs[i];
+      if (id === T.TBODY || id === T.THEAD || id === T.TFOOT) return true;
+      if (id === T.TABLE || id === T.TEMPLATE || id === T.HTML) return false;
+    }
+    return false;
+  };
+}
+
+// parse5 7.1 drops an <hr> in a select; the HTML rules insert it there (after closing an
+// option or optgroup), as browsers draw a line between the options.
+function mendHrInSelect(parse5) {
+  const mode = (page) => {
+    const probe = new parse5.Parser();
+    probe.tokenizer.write(page, false);
+    return probe.insertionMode;
+  };
+  const inSelect = new Set([mode('<select>'), mode('<table><td><select>')]);
+  const T = parse5.html.TAG_ID;
+  const P = parse5.Parser.prototype;
+  const startTag = P._startTagOutsideForeignContent;
+  P._startTagOutsideForeignContent = function(token) {
+    if (token.tagID !== T.HR || !inSelect.has(this.insertionMode)) return startTag.call(this, token);
+    if (this.openElements.currentTagId === T.OPTION) this.openElements.pop();
+    if (this.openElements.currentTagId === T.OPTGROUP) this.openElements.pop();
+    this._appendElement(token, parse5.html.NS.HTML);
+    token.ackSelfClosing = true;
+  };
+}
+
+// The title elements in the order the page writes their start tags, kept on the document.
+function noteTitlesAsWritten(parse5) {
+  const P = parse5.Parser.prototype;
+  const insert = P._insertElement;
+  P._insertElement = function(token, ns) {
+    insert.call(this, token, ns);
+    if (token.tagID === parse5.html.TAG_ID.TITLE && ns === parse5.html.NS.HTML)
+      (this.document.titlesAsWritten = this.document.titlesAsWritten || []).push(this.openElements.current);
+  };
+}
+
 const HTML = 'http://www.w3.org/1999/xhtml';
 const SVG = 'http://www.w3.org/2000/svg';
 const MATHML = 'http://www.w3.org/1998/Math/MathML';
+const XLINK = 'http://www.w3.org/1999/xlink';
 
 // ---- cell text, as TextBuffer in PageText.h collects it --------------------------------------
 
@@ -135,12 +291,12 @@ function tagOf(el) {
 // ---- the walk, as the reader's pass over the elements -----------------------------------------
 
 class Reader {
-  constructor() {
+  constructor(titleElement) {
+    this.titleElement = titleElement;
     this.tables = [];  // {caption, headings: [], rows: [[]]}
     this.open = [];    // the tables being read, the innermost last
     this.title = new TextBuffer();
     this.inTitle = false;
-    this.titleSeen = false;
     this.raw = 0;
     this.serial = 0;
   }
@@ -226,14 +382,15 @@ class Reader {
         }
         break;
       case Tag.Title:
-        if (!this.inTitle && !this.titleSeen) {
+        if (el === this.titleElement) {
           this.inTitle = true;
           f.serial = 1;
         }
         break;
       case Tag.Link:
         if (top && top.cellOpen && !top.cellLink) {
-          const href = el.attrs.find((a) => a.name === 'href' && !a.namespace);
+          const href = el.attrs.find((a) => a.name === 'href' && !a.namespace) ||
+            el.attrs.find((a) => a.name === 'href' && a.namespace === XLINK);
           if (href) {
             top.cellLink = true;
             top.href = trimAsciiSpace(href.value);
@@ -267,10 +424,7 @@ class Reader {
         }
         break;
       case Tag.Title:
-        if (f.serial) {
-          this.inTitle = false;
-          this.titleSeen = true;
-        }
+        if (f.serial) this.inTitle = false;
         break;
     }
     this.edge(f.tag, -1);
@@ -284,24 +438,38 @@ class Reader {
       this.boundary();
   }
 
-  // The page's nodes in document order, by a stack of its own: a page may nest deeper than
-  // node's own stack goes. A template's content is a fragment of its own, no child of it: no
-  // part of the page. Comments and the document type hold nothing.
-  walk(root) {
-    const stack = [{node: root, next: 0, frame: null}];
-    while (stack.length) {
-      const top = stack[stack.length - 1];
-      const kids = top.node.childNodes || [];
-      if (top.next === kids.length) {
-        stack.pop();
-        if (top.frame) this.close(top.frame);
-        continue;
-      }
-      const c = kids[top.next++];
-      if (c.nodeName === '#text') this.text(c.value);
-      else if (c.tagName !== undefined) stack.push({node: c, next: 0, frame: this.start(c)});
+}
+
+// The page's nodes in document order, by a stack of its own: a page may nest deeper than node's
+// own stack goes. `start` gives each element's frame, which `end` gets back. A template's
+// content is a fragment of its own, no child of it: no part of the page. Comments and the
+// document type hold nothing.
+function walk(root, start, end, text) {
+  const stack = [{node: root, next: 0, frame: null}];
+  while (stack.length) {
+    const top = stack[stack.length - 1];
+    const kids = top.node.childNodes || [];
+    if (top.next === kids.length) {
+      stack.pop();
+      if (top.frame) end(top.frame);
+      continue;
     }
+    const c = kids[top.next++];
+    if (c.nodeName === '#text') text(c.value);
+    else if (c.tagName !== undefined) stack.push({node: c, next: 0, frame: start(c)});
   }
+}
+
+// The page's title element: the first the page writes that is part of the page. (A browser's
+// document.title takes the first in the tree, which differs only for a title in a table's
+// rows, moved before the table.)
+function titleElement(document) {
+  const inPage = new Set();
+  walk(document, (el) => {
+    if (el.tagName === 'title' && el.namespaceURI === HTML) inPage.add(el);
+    return null;
+  }, () => {}, () => {});
+  return (document.titlesAsWritten || []).find((t) => inPage.has(t)) || null;
 }
 
 // ---- input and output -------------------------------------------------------------------------
@@ -315,8 +483,9 @@ function line(tag, cells) {
 }
 
 function read(parse5, page) {
-  const r = new Reader();
-  r.walk(parse5.parse(page, {scriptingEnabled: false}));
+  const document = parse5.parse(page, {scriptingEnabled: false});
+  const r = new Reader(titleElement(document));
+  walk(document, (el) => r.start(el), (f) => r.close(f), (t) => r.text(t));
   let out = 'P\n' + line('I', [r.title.take()]);
   for (const t of r.tables) {
     out += line('T', [t.caption]);
@@ -332,6 +501,13 @@ function main() {
     process.stdout.write('no-parse5 parse5 is not installed (Debian package node-parse5)\n');
     process.exit(3);
   }
+  mendNoframes(parse5);
+  mendResetInsertionMode(parse5);
+  mendSectionEndInRow(parse5);
+  mendOtherEndTagInBody(parse5);
+  mendTableBodyScope(parse5);
+  mendHrInSelect(parse5);
+  noteTitlesAsWritten(parse5);
   process.stdout.write('ready\n');
   const rl = readline.createInterface({input: process.stdin, crlfDelay: Infinity, terminal: false});
   rl.on('line', (l) => {
