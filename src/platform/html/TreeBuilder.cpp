@@ -814,6 +814,7 @@ bool TreeBuilder::adoptionAgency(uint32_t tag) {
 // ---- tokens -----------------------------------------------------------------------------------
 
 void TreeBuilder::doctype(const DoctypeToken& d) {
+  skipNewline_ = false;
   if (mode_ == Mode::InTableText) flushTableText();
   if (mode_ != Mode::Initial) return;
   quirks_ = quirky(d);
@@ -822,7 +823,21 @@ void TreeBuilder::doctype(const DoctypeToken& d) {
 
 bool TreeBuilder::useRulesOfMode() const { return stack_.empty() || stack_.back().ns == kHtml; }
 
+void TreeBuilder::comment() {
+  skipNewline_ = false;
+  if (mode_ == Mode::InTableText) flushTableText();
+}
+
 void TreeBuilder::text(std::string_view s) {
+  if (skipNewline_) {
+    // The newline just after a pre, listing or textarea start tag is not their text.
+    skipNewline_ = false;
+    if (s.substr(0, 2) == "\r\n")
+      s.remove_prefix(2);
+    else if (!s.empty() && (s[0] == '\n' || s[0] == '\r'))
+      s.remove_prefix(1);
+    if (s.empty()) return;
+  }
   if (mode_ == Mode::InTableText) {
     tableText_ += s;
     if (tableTextSpaceOnly_ && !allSpace(s)) tableTextSpaceOnly_ = false;
@@ -946,6 +961,7 @@ void TreeBuilder::flushTableText() {
 }
 
 void TreeBuilder::startTag(TagToken& t) {
+  skipNewline_ = false;
   if (mode_ == Mode::InTableText) flushTableText();
   if (!stack_.empty()) {
     const size_t cur = stack_.size() - 1;
@@ -959,6 +975,7 @@ void TreeBuilder::startTag(TagToken& t) {
 }
 
 void TreeBuilder::endTag(TagToken& t) {
+  skipNewline_ = false;
   if (mode_ == Mode::InTableText) flushTableText();
   if (!stack_.empty() && stack_.back().ns != kHtml) return endInForeign(t);
   endIn(mode_, t);
@@ -1343,6 +1360,7 @@ void TreeBuilder::startInBody(TagToken& t) {
     case k_listing:
       closePInButtonScope();
       insertHtml(tag, &t);
+      skipNewline_ = true;
       framesetOk_ = false;
       return;
     case k_form:
@@ -1479,6 +1497,7 @@ void TreeBuilder::startInBody(TagToken& t) {
       return startInBody(t);
     case k_textarea:
       insertHtml(tag, &t);
+      skipNewline_ = true;
       if (tokenizer_) tokenizer_->switchTo(Tokenizer::Text::Rcdata, t.name);
       original_ = mode_;
       framesetOk_ = false;

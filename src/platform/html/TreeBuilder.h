@@ -31,7 +31,7 @@ class TreeBuilder {
   void text(std::string_view s);
   void startTag(TagToken& t);
   void endTag(TagToken& t);
-  void comment() {}
+  void comment();
   void doctype(const DoctypeToken& d);
   void end();
   // True where "<![CDATA[" begins a CDATA section: inside svg or math.
