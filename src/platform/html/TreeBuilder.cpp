@@ -645,6 +645,8 @@ void TreeBuilder::removeFormatting(size_t k) {
   if (f.element) stack_[f.element - 1].listed = 0;
   countListed(f, -1);
   formatting_.erase(formatting_.begin() + std::ptrdiff_t(k));
+  --sinceMarker_.back();
+  if (formatting_.empty()) hrefs_.clear();
 }
 
 void TreeBuilder::pushFormatting(const TagToken& t) {
@@ -677,6 +679,19 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
   stack_.back().listed = 1;
   countListed(f, 1);
   formatting_.push_back(f);
+  // A page that keeps thousands of formatting elements open at once (no page a person writes)
+  // has its oldest ones left out of the list, a few thousand at a time, so that the list's
+  // size and the work on it stay bounded.
+  constexpr uint32_t kMostListed = 8192, kLeftOut = 4096;
+  if (++sinceMarker_.back() > kMostListed) {
+    const size_t from = formatting_.size() - sinceMarker_.back();
+    for (size_t k = from; k < from + kLeftOut; ++k) {
+      if (formatting_[k].element) stack_[formatting_[k].element - 1].listed = 0;
+      countListed(formatting_[k], -1);
+    }
+    formatting_.erase(formatting_.begin() + std::ptrdiff_t(from), formatting_.begin() + std::ptrdiff_t(from + kLeftOut));
+    sinceMarker_.back() -= kLeftOut;
+  }
 }
 
 void TreeBuilder::clearFormattingToMarker() {
@@ -685,6 +700,8 @@ void TreeBuilder::clearFormattingToMarker() {
     if (f.tag == kNoTag) {
       formatting_.pop_back();
       markers_.pop_back();
+      sinceMarker_.pop_back();
+      if (formatting_.empty()) hrefs_.clear();
       return;
     }
     removeFormatting(formatting_.size() - 1);
@@ -763,6 +780,7 @@ bool TreeBuilder::adoptionAgency(uint32_t tag) {
         formatting_[nk].element = 0;
         countListed(formatting_[nk], -1);
         formatting_.erase(formatting_.begin() + std::ptrdiff_t(nk));
+        --sinceMarker_.back();
         if (nk < bookmark) --bookmark;
         if (nk < fk) --fk;
         nk = std::string::npos;

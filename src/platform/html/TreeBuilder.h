@@ -167,6 +167,7 @@ class TreeBuilder {
     f.marker = ++markerCount_;
     formatting_.push_back(f);
     markers_.push_back(markerCount_);
+    sinceMarker_.push_back(0);
   }
   bool adoptionAgency(uint32_t tag);
   size_t listedEntryOf(uint32_t position) const;  // in formatting_; npos when none
@@ -199,6 +200,7 @@ class TreeBuilder {
   uint32_t topHtml() const;                               // position + 1 of the topmost HTML element
   std::vector<Formatting> formatting_;
   std::vector<uint32_t> markers_;                         // numbers of the markers in the list
+  std::vector<uint32_t> sinceMarker_{0};                  // entries after each marker (and before the first)
   uint32_t markerCount_ = 0;
   uint32_t lastMarker() const { return markers_.empty() ? 0 : markers_.back(); }
   // How many entries of a tag (or of a tag and its attributes) follow the last marker.
