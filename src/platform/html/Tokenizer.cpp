@@ -262,40 +262,39 @@ void Tokenizer::attributeValue(std::string& out, std::string_view raw) {
 void Tokenizer::newAttribute() {
   if (token_.count == token_.attributes.size()) token_.attributes.emplace_back();
   Attribute& a = token_.attributes[token_.count++];
-  a.name.clear();
-  a.value.clear();
+  a = Attribute();
+  a.name = uint32_t(token_.chars.size());
 }
 
 // A name the tag already has drops the attribute (the first of a name counts).
 void Tokenizer::endAttributeName() {
   const size_t last = token_.count - 1;
-  const std::string& name = token_.attributes[last].name;
+  Attribute& a = token_.attributes[last];
+  a.nameLength = uint32_t(token_.chars.size() - a.name);
+  const std::string_view name = token_.nameOf(last);
+  auto drop = [&] {
+    token_.chars.resize(a.name);
+    token_.count = last;  // (the value that follows is not kept)
+    dropped_ = true;
+  };
   constexpr size_t kFew = 16;
   if (token_.count <= kFew) {
     for (size_t i = 0; i < last; ++i)
-      if (token_.attributes[i].name == name) {
-        token_.count = last;  // (the value that follows is read into it and dropped)
-        dropped_ = true;
-        return;
-      }
+      if (token_.nameOf(i) == name) return drop();
     return;
   }
   // Many attributes: their names by hash.
-  if (seen_.size() < 2 * token_.count) {
-    seen_.assign(std::bit_ceil(std::max<size_t>(64, 4 * token_.count)), 0);
+  if (seen_.size() < token_.count + token_.count / 2) {
+    seen_.assign(std::bit_ceil(std::max<size_t>(64, 2 * token_.count)), 0);
     for (size_t i = 0; i < last; ++i) {
-      size_t s = fnv(token_.attributes[i].name) & (seen_.size() - 1);
+      size_t s = fnv(token_.nameOf(i)) & (seen_.size() - 1);
       while (seen_[s]) s = (s + 1) & (seen_.size() - 1);
       seen_[s] = uint32_t(i + 1);
     }
   }
   size_t s = fnv(name) & (seen_.size() - 1);
   for (; seen_[s]; s = (s + 1) & (seen_.size() - 1))
-    if (token_.attributes[seen_[s] - 1].name == name) {
-      token_.count = last;
-      dropped_ = true;
-      return;
-    }
+    if (token_.nameOf(seen_[s] - 1) == name) return drop();
   seen_[s] = uint32_t(last + 1);
 }
 
@@ -306,6 +305,7 @@ void Tokenizer::tag(size_t& p) {
   token_.end = in_[p + 1] == '/';
   token_.selfClosing = false;
   token_.count = 0;
+  token_.chars.clear();
   seen_.clear();
   size_t q = p + (token_.end ? 2 : 1);
   token_.name.clear();
@@ -337,7 +337,7 @@ void Tokenizer::tag(size_t& p) {
     newAttribute();
     dropped_ = false;
     {
-      std::string& name = token_.attributes[token_.count - 1].name;
+      std::string& name = token_.chars;
       size_t s = q;
       ++q;
       while (q < n && !isSpace(in_[q]) && in_[q] != '/' && in_[q] != '>' && in_[q] != '=') ++q;
@@ -378,7 +378,12 @@ void Tokenizer::tag(size_t& p) {
       while (q < n && !isSpace(in_[q]) && in_[q] != '>') ++q;
       raw = in_.substr(s, q - s);
     }
-    if (!dropped_) attributeValue(token_.attributes[token_.count - 1].value, raw);
+    if (!dropped_) {
+      Attribute& a = token_.attributes[token_.count - 1];
+      a.value = uint32_t(token_.chars.size());
+      attributeValue(token_.chars, raw);
+      a.valueLength = uint32_t(token_.chars.size() - a.value);
+    }
   }
   p = q + 1;  // past the ">"
   if (token_.end) {

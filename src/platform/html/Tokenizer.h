@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,9 @@ namespace platform::html {
 
 class TreeBuilder;
 
+// An attribute: where its name and value stand in its tag's `chars`.
 struct Attribute {
-  std::string name, value;
+  uint32_t name = 0, nameLength = 0, value = 0, valueLength = 0;
 };
 
 struct TagToken {
@@ -25,13 +27,28 @@ struct TagToken {
   std::string name;       // lower case
   bool end = false;
   bool selfClosing = false;
+  std::string chars;                  // the attributes' names and values, end to end
   std::vector<Attribute> attributes;  // the first `count` are this tag's, names unique
   size_t count = 0;
 
-  const std::string* attribute(std::string_view n) const {
+  std::string_view nameOf(size_t i) const { return std::string_view(chars).substr(attributes[i].name, attributes[i].nameLength); }
+  std::string_view valueOf(size_t i) const {
+    return std::string_view(chars).substr(attributes[i].value, attributes[i].valueLength);
+  }
+  std::optional<std::string_view> attribute(std::string_view n) const {
     for (size_t i = 0; i < count; ++i)
-      if (attributes[i].name == n) return &attributes[i].value;
-    return nullptr;
+      if (nameOf(i) == n) return valueOf(i);
+    return std::nullopt;
+  }
+  void add(std::string_view n, std::string_view v) {
+    if (count == attributes.size()) attributes.emplace_back();
+    Attribute& a = attributes[count++];
+    a.name = uint32_t(chars.size());
+    a.nameLength = uint32_t(n.size());
+    chars += n;
+    a.value = uint32_t(chars.size());
+    a.valueLength = uint32_t(v.size());
+    chars += v;
   }
 };
 

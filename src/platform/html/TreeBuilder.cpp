@@ -572,7 +572,7 @@ void TreeBuilder::insertHtml(uint32_t tag, const TagToken* t) {
       break;
     case k_a:
       if (t)
-        if (const std::string* href = t->attribute("href")) {
+        if (const auto href = t->attribute("href")) {
           if (TextBuffer* b = buffer(sink); b && sink >= kFirstTableSink && (sink - kFirstTableSink) % 2 == 0) {
             OpenTable& ot = *open_[(sink - kFirstTableSink) / 2];
             if (!ot.cellLink) {
@@ -599,7 +599,7 @@ void TreeBuilder::insertForeign(const TagToken& t, Ns ns) {
   if (ns == Ns::Svg) {
     e.htmlPoint = oneOf(t.tag, {k_foreignobject, k_desc, k_title});
     if (t.tag == k_a) {
-      const std::string* href = t.attribute("href");
+      auto href = t.attribute("href");
       if (!href) href = t.attribute("xlink:href");
       if (href && sink >= kFirstTableSink && (sink - kFirstTableSink) % 2 == 0 && buffer(sink)) {
         OpenTable& ot = *open_[(sink - kFirstTableSink) / 2];
@@ -610,7 +610,7 @@ void TreeBuilder::insertForeign(const TagToken& t, Ns ns) {
       }
     }
   } else if (t.tag == k_annotation_xml) {
-    if (const std::string* enc = t.attribute("encoding"))
+    if (const auto enc = t.attribute("encoding"))
       e.htmlPoint = lowerEquals(*enc, "text/html") || lowerEquals(*enc, "application/xhtml+xml");
   }
   if (t.tag == k_script || t.tag == k_style) e.sink = sink == kHidden ? kHidden : kNowhere;
@@ -654,11 +654,10 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
   f.tag = t.tag;
   f.element = uint32_t(stack_.size());
   f.count = uint32_t(t.count);
-  for (size_t i = 0; i < t.count; ++i)
-    f.attributes += hash64(t.attributes[i].value, hash64(t.attributes[i].name) ^ 0xFF);
+  for (size_t i = 0; i < t.count; ++i) f.attributes += hash64(t.valueOf(i), hash64(t.nameOf(i)) ^ 0xFF);
   f.marker = lastMarker();
   if (t.tag == k_a)
-    if (const std::string* href = t.attribute("href")) {
+    if (const auto href = t.attribute("href")) {
       f.href = int64_t(hrefs_.size());
       f.hrefLength = uint32_t(href->size());
       hrefs_ += *href;
@@ -718,8 +717,7 @@ void TreeBuilder::reconstructFormatting() {
     TagToken like;
     like.tag = f.tag;
     if (f.href >= 0) {
-      like.attributes.push_back({"href", hrefs_.substr(size_t(f.href), f.hrefLength)});
-      like.count = 1;
+      like.add("href", std::string_view(hrefs_).substr(size_t(f.href), f.hrefLength));
     }
     insertHtml(f.tag, &like);
     f.element = uint32_t(stack_.size());
@@ -1493,7 +1491,7 @@ void TreeBuilder::startInBody(TagToken& t) {
       reconstructFormatting();
       insertHtml(tag, &t);
       pop();
-      const std::string* type = t.attribute("type");
+      const auto type = t.attribute("type");
       if (!type || !lowerEquals(*type, "hidden")) framesetOk_ = false;
       return;
     }
@@ -1618,7 +1616,7 @@ void TreeBuilder::startInTable(TagToken& t) {
     case k_template:
       return startInHead(t);
     case k_input: {
-      const std::string* type = t.attribute("type");
+      const auto type = t.attribute("type");
       if (type && lowerEquals(*type, "hidden")) {
         insertHtml(tag, &t);
         pop();
