@@ -5,18 +5,23 @@
 // How a page reads as tables:
 // - Tables are numbered from 0 by the position of their start tags in the page, nested tables
 //   included, the outer one before those inside it.
-// - A table's rows are its own tr elements: every tr below it that is not inside a nested
-//   table, whatever stands between (thead, tbody, tfoot, or a wrapper such as font or form that
-//   the page put there). Cells that stand in the table outside any tr form a row of their own,
-//   as a browser shows them. A row without cells is no row.
+// - The markup is placed as a browser places it (the WHATWG parsing rules): a table's rows
+//   are its own tr elements, not those of a nested table; cells that stand in the table outside
+//   any tr form a row of their own; text and elements written in a table outside its cells go
+//   before it, into whatever holds the table. A row without cells is no row. Past an element
+//   depth of 512 a new element is placed beside the deepest one, as Chromium places it.
 // - The first row gives the headings, whether its cells are th or td; every further row is a
 //   record. The field count is the largest number of cells in any row; cells are taken by
 //   position (colspan and rowspan are not expanded), and the fields past a short row's end
 //   read as nulls (the row itself is kept as long as it is, so a page's size bounds its
 //   memory whatever the shape of its tables).
 // - What a template holds is no part of the page, and whatever follows a plaintext start tag
-//   is that element's text, markup and all. Inside svg and math, tables, rows, cells and links
-//   are theirs and not the page's: such a cell goes on past them.
+//   is that element's text, markup and all. title, textarea, xmp, iframe, noembed, noframes,
+//   style, script and comments hold text, never tables. Inside svg and math, tables, rows,
+//   cells and links are theirs and not the page's (an svg a with an href is a link), except in
+//   their HTML integration points (svg foreignObject, desc and title; MathML mi, mo, mn, ms,
+//   mtext and an annotation-xml of an HTML encoding), and an HTML start tag such as p, div,
+//   table or b ends them.
 // - NUL characters are dropped from text; in attribute values and titles they are U+FFFD.
 // - A cell's text is its text less nested tables, scripts, styles and comments, with entities
 //   decoded; a br and the start and end of a block element separate words; every run of white
