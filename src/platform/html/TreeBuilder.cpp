@@ -559,6 +559,7 @@ void TreeBuilder::insertHtml(uint32_t tag, const TagToken* t) {
     case k_title:
       if (!hidden && !titleSeen_) {
         titleSeen_ = true;
+        titleInBody_ = topOf(k_body) != 0;
         e.role = TitleRole;
         e.sink = kTitle;
       }
@@ -1356,7 +1357,12 @@ void TreeBuilder::startInBody(TagToken& t) {
       return;
     case k_frameset:
       if (stack_.size() < 2 || !isHtml(1, k_body) || !framesetOk_) return;
+      // The frameset takes the body's place, and what the body held is no part of the page.
       while (stack_.size() > 1) pop();
+      if (titleInBody_) {
+        title_.clear();
+        titleSeen_ = titleInBody_ = false;
+      }
       insertHtml(k_frameset, &t);
       mode_ = Mode::InFrameset;
       return;

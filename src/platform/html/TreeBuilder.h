@@ -219,6 +219,7 @@ class TreeBuilder {
   size_t openCount_ = 0;
   TextBuffer title_;
   bool titleSeen_ = false;
+  bool titleInBody_ = false;  // the page's title element is the body's, not the head's
 };
 
 }  // namespace platform::html
