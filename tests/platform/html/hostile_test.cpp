@@ -77,6 +77,29 @@ TEST(HtmlDeepNesting, UnclosedFontInEveryParagraph) {
   }
 }
 
+TEST(HtmlDeepNesting, StrayEndTagsBelowDeepNestingCloseNothing) {
+  struct {
+    const char* what;
+    std::string page;
+    std::vector<std::string> tables;
+  } cases[] = {
+      {"of formatting elements open below divs",
+       "<table><tr><td>H<tr><td><b><i>" + repeat("<div>", 246) + repeat("</b></i>", 100000) + "x</table>", {"H; x"}},
+      {"of an element open below a block",
+       "<table><tr><td>H<tr><td><x><div>" + repeat("<span>", 50000) + repeat("</x>", 100000) + "x</table>", {"H; x"}},
+      {"inside svg", "<table><tr><td>H<tr><td><svg>" + repeat("<g>", 50000) + repeat("</x>", 100000) + "x</table>",
+       {"H; x"}},
+      {"tens of thousands of formatting elements open at once",
+       "<table><tr><td>H<tr><td>" + [] {
+         std::string p;
+         for (int i = 0; i < 30000; ++i) p += "<b id=" + std::to_string(i) + ">";
+         return p;
+       }() + "x" + repeat("</b>", 30000) + "<td>y</table>",
+       {"H|F2; x|y"}},
+  };
+  for (auto& c : cases) EXPECT_EQ(DumpAll(c.page), c.tables) << c.what;
+}
+
 TEST(HtmlHugePages, ThirtyMegabytePage) {
   std::string page = "<html><head><title>Chain</title></head><body><table><tr><th>Sym<th>Last<th>Bid<th>Ask<th>Vol";
   int records = 0;
