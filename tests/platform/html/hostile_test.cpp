@@ -25,6 +25,13 @@ std::string repeat(const std::string& s, size_t n) {
   return out;
 }
 
+// A page and the Dump of each table it gives.
+struct PageCase {
+  const char* what;
+  std::string page;
+  std::vector<std::string> tables;
+};
+
 // Every table holds together: the names unique, every cell valid text.
 void expectConsistent(const HtmlDatabase& db) {
   std::set<std::string> names;
@@ -78,11 +85,7 @@ TEST(HtmlDeepNesting, UnclosedFontInEveryParagraph) {
 }
 
 TEST(HtmlDeepNesting, StrayEndTagsBelowDeepNestingCloseNothing) {
-  struct {
-    const char* what;
-    std::string page;
-    std::vector<std::string> tables;
-  } cases[] = {
+  const PageCase cases[] = {
       {"of formatting elements open below divs",
        "<table><tr><td>H<tr><td><b><i>" + repeat("<div>", 246) + repeat("</b></i>", 100000) + "x</table>", {"H; x"}},
       {"of an element open below a block",
@@ -155,11 +158,7 @@ TEST(HtmlHugePages, TagWithCountlessAttributesIsReadWhole) {
 }
 
 TEST(HtmlBrokenMarkup, ReadTolerantly) {
-  struct {
-    const char* what;
-    std::string page;
-    std::vector<std::string> tables;
-  } cases[] = {
+  const PageCase cases[] = {
       {"a page cut off inside a tag", "<table><tr><td>a</td><td>b", {"a|b"}},
       {"a page cut off in a start tag: the tag is dropped", "<table><tr><td>a<td", {"a"}},
       {"a lone table tag", "<table", {}},
