@@ -79,6 +79,7 @@ std::vector<BrowserCase> Cases() {
       // Foster parenting: what stands in a table outside its cells goes before the table.
       {"foster: text between cells goes before the table",
        "<table><tr><td>out<table>junk<tr>more<td>in</td>tail</tr></table></table>"},
+      {"foster: a carriage return by reference is white space", "<table><tr><td>1<table>&#13;<b>x</table></table>"},
       {"foster: a div in a table", "<table><tr><td>o<table><div>d</div><tr><td>x</table></table>"},
       {"foster: a b in a row wraps no cell", "<table><tr><td>H<tr><b><td>x</b>y</table>"},
       {"foster: a form in a table", "<table><form><tr><td>f<input></form><td>g</table>"},
@@ -118,6 +119,7 @@ std::vector<BrowserCase> Cases() {
        "<svg><tr><title><table><tr><td>a</table><table><tr><td>b</table></title></svg>"},
       {"foreign: an HTML end tag does not close math's mi", "<table><math><mi><font color=red></mi><td>a<th>b</table>"},
       {"foreign: an end tag does not close svg's desc", "<table><tr><td><svg><desc><b>x</desc>y</b></svg><td>z</table>"},
+      {"foreign: CDATA at an integration point is text", "<table><tr><td><svg><foreignObject><![CDATA[<td>x]]></svg></table>"},
       {"foreign: mtext holds cells", "<table><tr><td>a<math><mtext><td>b</mtext></math></table>"},
       // Elements that hold text, not markup.
       {"text-only: title", "<title>t<table><tr><td>no</table></title><table><tr><td>yes</table>"},
@@ -286,18 +288,26 @@ class Soup {
         "<template><table><tr><td>t</table></template>", "<?x <td> ?>", "<!DOCTYPE html>", "<textarea>\nx</textarea>"};
     static const std::vector<const char*> words = {"a", "Q1", "12.5", " ", "\n", "x y", "IBM", "\xC3\xA9t\xC3\xA9",
                                                    "-", "\xC2\xA0", "<", ">", "&", "\r\n", "\t"};
+    // Tags spelt as careless pages spell them, and the elements whose scope rules are odd.
+    static const std::vector<const char*> odd = {
+        "<TD>", "<TABLE border=1>", "</TR>", "<td/>", "<table/>", "<br/>", "</br >", "<td\nclass=x>",
+        "< td>", "</ td>", "<a href=\"/1\" href=\"/2\">", "<A HREF = '/up' >", "<a href=/q?a=1&b=2>",
+        "<td a=b\"c>", "<marquee>", "</marquee>", "<object>", "</object>", "<applet>", "<dd>", "<dt>",
+        "<h3><h4>", "<button><p>", "<a href=/o><table><tr><td>", "<base href=/>", "<meta name=x>", "<link rel=x>",
+        "<![CDATA[<td>c]]>", "<?xml version=\"1.0\"?>", "&NotNestedLessLess;", "&#x0D;", "&#13;", "<nobr><nobr>"};
     std::string p = below(4) ? "<table>" : "";
     const size_t parts = 10 + below(60);
     for (size_t i = 0; i < parts; ++i) {
       size_t k = below(100);
-      if (k < 30) p += pick(structure);
-      else if (k < 45) p += pick(words);
-      else if (k < 58) p += pick(inline_);
-      else if (k < 68) p += pick(blocks);
-      else if (k < 76) p += pick(foreign);
-      else if (k < 85) p += pick(references);
-      else if (k < 92) p += pick(stray);
-      else p += pick(textOnly);
+      if (k < 28) p += pick(structure);
+      else if (k < 41) p += pick(words);
+      else if (k < 53) p += pick(inline_);
+      else if (k < 63) p += pick(blocks);
+      else if (k < 71) p += pick(foreign);
+      else if (k < 80) p += pick(references);
+      else if (k < 86) p += pick(stray);
+      else if (k < 93) p += pick(textOnly);
+      else p += pick(odd);
     }
     if (below(40) == 0) p += "<plaintext><td>p";
     return p;

@@ -190,6 +190,41 @@ function mendHrInSelect(parse5) {
   };
 }
 
+// parse5 7.1 reads <![CDATA[ at an svg or math integration point (foreignObject, desc, mi, ...)
+// as a bogus comment; the HTML tokenizer opens a CDATA section wherever the adjusted current
+// node is not an HTML element, integration points included (its text then goes where the
+// insertion mode puts text).
+function mendCdataAtIntegrationPoints(parse5) {
+  const P = parse5.Parser.prototype;
+  const setModes = P._setContextModes;
+  P._setContextModes = function(current, tid) {
+    setModes.call(this, current, tid);
+    this.tokenizer.cdataAllowed = this.currentNotInHTML;
+  };
+  const T = parse5.Tokenizer.prototype;
+  const declaration = T._stateMarkupDeclarationOpen;
+  T._stateMarkupDeclarationOpen = function(cp) {
+    const foreign = this.inForeignNode;
+    this.inForeignNode = Boolean(this.cdataAllowed);
+    try {
+      declaration.call(this, cp);
+    } finally {
+      this.inForeignNode = foreign;
+    }
+  };
+}
+
+// parse5 7.1 counts a carriage return that a reference writes (&#13;) as no white space; it is
+// ASCII white space, so that in a table it stays in the table rather than going before it.
+function mendReferencedCarriageReturn(parse5) {
+  const T = parse5.Tokenizer.prototype;
+  const emit = T._emitCodePoint;
+  T._emitCodePoint = function(cp) {
+    if (cp === 0x0D) this._appendCharToCurrentCharacterToken(parse5.Token.TokenType.WHITESPACE_CHARACTER, '\r');
+    else emit.call(this, cp);
+  };
+}
+
 // The title elements in the order the page writes their start tags, kept on the document.
 function noteTitlesAsWritten(parse5) {
   const P = parse5.Parser.prototype;
@@ -507,6 +542,8 @@ function main() {
   mendOtherEndTagInBody(parse5);
   mendTableBodyScope(parse5);
   mendHrInSelect(parse5);
+  mendCdataAtIntegrationPoints(parse5);
+  mendReferencedCarriageReturn(parse5);
   noteTitlesAsWritten(parse5);
   process.stdout.write('ready\n');
   const rl = readline.createInterface({input: process.stdin, crlfDelay: Infinity, terminal: false});
