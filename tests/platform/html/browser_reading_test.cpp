@@ -120,6 +120,8 @@ std::vector<BrowserCase> Cases() {
       {"foreign: an HTML end tag does not close math's mi", "<table><math><mi><font color=red></mi><td>a<th>b</table>"},
       {"foreign: an end tag does not close svg's desc", "<table><tr><td><svg><desc><b>x</desc>y</b></svg><td>z</table>"},
       {"foreign: CDATA at an integration point is text", "<table><tr><td><svg><foreignObject><![CDATA[<td>x]]></svg></table>"},
+      {"foreign: CDATA after a table that closes in foreignObject",
+       "<table><tr><td><svg><foreignObject><table></table><![CDATA[<td>x]]></svg></table>"},
       {"foreign: mtext holds cells", "<table><tr><td>a<math><mtext><td>b</mtext></math></table>"},
       // Elements that hold text, not markup.
       {"text-only: title", "<title>t<table><tr><td>no</table></title><table><tr><td>yes</table>"},
@@ -129,6 +131,10 @@ std::vector<BrowserCase> Cases() {
       {"text-only: iframe", "<iframe><table><tr><td>no</table></iframe><table><tr><td>yes</table>"},
       {"text-only: noembed", "<noembed><table><tr><td>no</table></noembed><table><tr><td>yes</table>"},
       {"text-only: noframes", "<noframes><table><tr><td>no</table></noframes><table><tr><td>yes</table>"},
+      {"text-only: noframes reopens no formatting element",
+       "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table><marquee></table></table><noframes>n</noframes></table>"},
+      {"formatting: a link a marquee's marker kept reopens in the outer cell",
+       "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table><marquee></table></table><span>s</span></table>"},
       {"text-only: noframes in a table", "<table><tr><td>a<noframes></td><td>no</noframes>b<td>c</table>"},
       {"text-only: style", "<table><tr><td>a<style><td>no</style>b</table>"},
       {"text-only: script", "<table><tr><td>a<script>x='<td>no</td>';</script>b</table>"},
@@ -161,6 +167,8 @@ std::vector<BrowserCase> Cases() {
       {"end tags: </br> is a br", "<table><tr><td>a</br>b</table>"},
       {"end tags: stray cell, row and table ends", "</td></tr></table><table><tr><td>a</td></td></tr></tr><td>b</table></table>" + after},
       {"end tags: </tbody> in a thead row is ignored", "<table><thead><tr><td>a</tbody><td>b<tr><td>c</table>"},
+      {"end tags: </form> leaves what it holds open", "<table><tr><td><form><b>x</form>y<td>z</table>"},
+      {"end tags: a link after </form> goes outside it", "<table><tr><td>H<tr><td><form><a href=/1>x</form><a href=/2>y</table>"},
       {"end tags: a name never opened", "<table><tr><td>a</x></span>b</table>"},
       {"end tags: tables after </body> and </html>", "<body></body></html><table><tr><td>late</table>"},
       // NUL: dropped from the text, U+FFFD where a browser keeps it.

@@ -49,7 +49,8 @@ function loadParse5() {
 // parse5 7.1 reads a noframes start tag in the body as an ordinary element (its issue 972,
 // mended in a later release); a browser reads what follows up to </noframes> as text, as it
 // does in the head. Where the parser given has the fault, its insertion of a noframes element
-// switches to text as the head's does.
+// switches to text as the head's does, without first reopening the formatting elements (the
+// head's rules reopen none).
 function mendNoframes(parse5) {
   const probe = parse5.parse('<body><noframes><b>x</b></noframes>');
   const body = probe.childNodes[0].childNodes[1];
@@ -70,6 +71,12 @@ function mendNoframes(parse5) {
       this._switchToTextParsing(token, parse5.TokenizerMode.RAWTEXT);
     else
       insert.call(this, token, ns);
+  };
+  const reopen = P._reconstructActiveFormattingElements;
+  P._reconstructActiveFormattingElements = function() {
+    const t = this.currentToken;
+    if (t && t.type === parse5.Token.TokenType.START_TAG && t.tagID === parse5.html.TAG_ID.NOFRAMES) return;
+    reopen.call(this);
   };
 }
 
