@@ -120,8 +120,8 @@ std::vector<BrowserCase> Cases() {
       {"foreign: an HTML end tag does not close math's mi", "<table><math><mi><font color=red></mi><td>a<th>b</table>"},
       {"foreign: an end tag does not close svg's desc", "<table><tr><td><svg><desc><b>x</desc>y</b></svg><td>z</table>"},
       {"foreign: CDATA at an integration point is text", "<table><tr><td><svg><foreignObject><![CDATA[<td>x]]></svg></table>"},
-      {"foreign: CDATA after a table that closes in foreignObject",
-       "<table><tr><td><svg><foreignObject><table></table><![CDATA[<td>x]]></svg></table>"},
+      {"foreign: CDATA after a table with a formatting element closes in foreignObject",
+       "<table><tr><td><svg><foreignObject><table><b></table><![CDATA[<td>x]]></svg></table>"},
       {"foreign: mtext holds cells", "<table><tr><td>a<math><mtext><td>b</mtext></math></table>"},
       // Elements that hold text, not markup.
       {"text-only: title", "<title>t<table><tr><td>no</table></title><table><tr><td>yes</table>"},
