@@ -120,7 +120,7 @@ std::vector<BrowserCase> Cases() {
       {"foreign: an HTML end tag does not close math's mi", "<table><math><mi><font color=red></mi><td>a<th>b</table>"},
       {"foreign: an end tag does not close svg's desc", "<table><tr><td><svg><desc><b>x</desc>y</b></svg><td>z</table>"},
       {"foreign: CDATA at an integration point is text", "<table><tr><td><svg><foreignObject><![CDATA[<td>x]]></svg></table>"},
-      {"foreign: CDATA after a table with a formatting element closes in foreignObject",
+      {"foreign: CDATA where text reopened a formatting element in foreignObject is a comment",
        "<table><tr><td><svg><foreignObject><table><b></table>t<![CDATA[<td>x]]></svg></table>"},
       {"foreign: mtext holds cells", "<table><tr><td>a<math><mtext><td>b</mtext></math></table>"},
       // Elements that hold text, not markup.

@@ -200,7 +200,9 @@ function mendHrInSelect(parse5) {
 // parse5 7.1 reads <![CDATA[ at an svg or math integration point (foreignObject, desc, mi, ...)
 // as a bogus comment; the HTML tokenizer opens a CDATA section wherever the adjusted current
 // node is not an HTML element, integration points included (its text then goes where the
-// insertion mode puts text).
+// insertion mode puts text). The text before it is handed to the tree first, as the standard's
+// tokenizer hands each character at once: that text may reopen a formatting element, which
+// is then the node that decides.
 function mendCdataAtIntegrationPoints(parse5) {
   const P = parse5.Parser.prototype;
   const setModes = P._setContextModes;
@@ -211,6 +213,7 @@ function mendCdataAtIntegrationPoints(parse5) {
   const T = parse5.Tokenizer.prototype;
   const declaration = T._stateMarkupDeclarationOpen;
   T._stateMarkupDeclarationOpen = function(cp) {
+    this._emitCurrentCharacterToken(null);
     const foreign = this.inForeignNode;
     this.inForeignNode = Boolean(this.cdataAllowed);
     try {
