@@ -304,7 +304,7 @@ class Soup {
         "<h3><h4>", "<button><p>", "<a href=/o><table><tr><td>", "<base href=/>", "<meta name=x>", "<link rel=x>",
         "<![CDATA[<td>c]]>", "<?xml version=\"1.0\"?>", "&NotNestedLessLess;", "&#x0D;", "&#13;", "<nobr><nobr>"};
     std::string p = below(4) ? "<table>" : "";
-    const size_t parts = 10 + below(60);
+    const size_t parts = below(10) ? 10 + below(60) : 100 + below(300);  // one page in ten long
     for (size_t i = 0; i < parts; ++i) {
       size_t k = below(100);
       if (k < 28) p += pick(structure);
