@@ -197,7 +197,9 @@ std::vector<std::string> KindsOfDifference(const std::string& page) {
 // The report for a page that reads differently: the page, the smallest one that still differs
 // in the way its first difference does, and the readings of that one.
 std::string Explain(const std::string& page) {
-  const std::string kind = KindsOfDifference(page).front();
+  const std::vector<std::string> first = KindsOfDifference(page);
+  if (first.empty()) return "  page:     " + browser_oracle::ShowPage(page) + "\n  (reads alike when read alone)\n";
+  const std::string kind = first.front();
   std::string small = browser_oracle::Shrink(page, [&](const std::string& candidate) {
     std::vector<std::string> kinds = KindsOfDifference(candidate);
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
