@@ -14,7 +14,9 @@
 //   a nested table's text is its own, not the outer cell's.
 // - Cell text: every run of white space (no-break spaces too) one blank, none at the ends; a br
 //   and the start and end of a block element separate words; scripts, styles and comments
-//   hold no text; U+0080 to U+009F read as windows-1252.
+//   hold no text; U+0080 to U+009F read as windows-1252. The text of a textarea, xmp, iframe,
+//   noembed or noframes in a cell is the cell's, as is text in svg and math (a browser does
+//   not show the content of the last three).
 // - `<noscript>` is read as a browser with scripts turned off reads it: its content is markup.
 // - The page's title is its first title element in the order the page writes them; a browser's
 //   document.title takes the first in the tree, which differs only for a title written in a
@@ -77,6 +79,7 @@ std::vector<BrowserCase> Cases() {
       // Foster parenting: what stands in a table outside its cells goes before the table.
       {"foster: text between cells goes before the table",
        "<table><tr><td>out<table>junk<tr>more<td>in</td>tail</tr></table></table>"},
+      {"foster: a carriage return by reference is white space", "<table><tr><td>1<table>&#13;<b>x</table></table>"},
       {"foster: a div in a table", "<table><tr><td>o<table><div>d</div><tr><td>x</table></table>"},
       {"foster: a b in a row wraps no cell", "<table><tr><td>H<tr><b><td>x</b>y</table>"},
       {"foster: a form in a table", "<table><form><tr><td>f<input></form><td>g</table>"},
@@ -116,6 +119,9 @@ std::vector<BrowserCase> Cases() {
        "<svg><tr><title><table><tr><td>a</table><table><tr><td>b</table></title></svg>"},
       {"foreign: an HTML end tag does not close math's mi", "<table><math><mi><font color=red></mi><td>a<th>b</table>"},
       {"foreign: an end tag does not close svg's desc", "<table><tr><td><svg><desc><b>x</desc>y</b></svg><td>z</table>"},
+      {"foreign: CDATA at an integration point is text", "<table><tr><td><svg><foreignObject><![CDATA[<td>x]]></svg></table>"},
+      {"foreign: CDATA where text reopened a formatting element in foreignObject is a comment",
+       "<table><tr><td><svg><foreignObject><table><b></table>t<![CDATA[<td>x]]></svg></table>"},
       {"foreign: mtext holds cells", "<table><tr><td>a<math><mtext><td>b</mtext></math></table>"},
       // Elements that hold text, not markup.
       {"text-only: title", "<title>t<table><tr><td>no</table></title><table><tr><td>yes</table>"},
@@ -125,6 +131,10 @@ std::vector<BrowserCase> Cases() {
       {"text-only: iframe", "<iframe><table><tr><td>no</table></iframe><table><tr><td>yes</table>"},
       {"text-only: noembed", "<noembed><table><tr><td>no</table></noembed><table><tr><td>yes</table>"},
       {"text-only: noframes", "<noframes><table><tr><td>no</table></noframes><table><tr><td>yes</table>"},
+      {"text-only: noframes reopens no formatting element",
+       "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table><marquee></table></table><noframes>n</noframes></table>"},
+      {"formatting: a link a marquee's marker kept reopens in the outer cell",
+       "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table><marquee></table></table><span>s</span></table>"},
       {"text-only: noframes in a table", "<table><tr><td>a<noframes></td><td>no</noframes>b<td>c</table>"},
       {"text-only: style", "<table><tr><td>a<style><td>no</style>b</table>"},
       {"text-only: script", "<table><tr><td>a<script>x='<td>no</td>';</script>b</table>"},
@@ -157,6 +167,8 @@ std::vector<BrowserCase> Cases() {
       {"end tags: </br> is a br", "<table><tr><td>a</br>b</table>"},
       {"end tags: stray cell, row and table ends", "</td></tr></table><table><tr><td>a</td></td></tr></tr><td>b</table></table>" + after},
       {"end tags: </tbody> in a thead row is ignored", "<table><thead><tr><td>a</tbody><td>b<tr><td>c</table>"},
+      {"end tags: </form> leaves what it holds open", "<table><tr><td><form><b>x</form>y<td>z</table>"},
+      {"end tags: a link after </form> goes outside it", "<table><tr><td>H<tr><td><form><a href=/1>x</form><a href=/2>y</table>"},
       {"end tags: a name never opened", "<table><tr><td>a</x></span>b</table>"},
       {"end tags: tables after </body> and </html>", "<body></body></html><table><tr><td>late</table>"},
       // NUL: dropped from the text, U+FFFD where a browser keeps it.
@@ -185,7 +197,9 @@ std::vector<std::string> KindsOfDifference(const std::string& page) {
 // The report for a page that reads differently: the page, the smallest one that still differs
 // in the way its first difference does, and the readings of that one.
 std::string Explain(const std::string& page) {
-  const std::string kind = KindsOfDifference(page).front();
+  const std::vector<std::string> first = KindsOfDifference(page);
+  if (first.empty()) return "  page:     " + browser_oracle::ShowPage(page) + "\n  (reads alike when read alone)\n";
+  const std::string kind = first.front();
   std::string small = browser_oracle::Shrink(page, [&](const std::string& candidate) {
     std::vector<std::string> kinds = KindsOfDifference(candidate);
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -284,18 +298,26 @@ class Soup {
         "<template><table><tr><td>t</table></template>", "<?x <td> ?>", "<!DOCTYPE html>", "<textarea>\nx</textarea>"};
     static const std::vector<const char*> words = {"a", "Q1", "12.5", " ", "\n", "x y", "IBM", "\xC3\xA9t\xC3\xA9",
                                                    "-", "\xC2\xA0", "<", ">", "&", "\r\n", "\t"};
+    // Tags spelt as careless pages spell them, and the elements whose scope rules are odd.
+    static const std::vector<const char*> odd = {
+        "<TD>", "<TABLE border=1>", "</TR>", "<td/>", "<table/>", "<br/>", "</br >", "<td\nclass=x>",
+        "< td>", "</ td>", "<a href=\"/1\" href=\"/2\">", "<A HREF = '/up' >", "<a href=/q?a=1&b=2>",
+        "<td a=b\"c>", "<marquee>", "</marquee>", "<object>", "</object>", "<applet>", "<dd>", "<dt>",
+        "<h3><h4>", "<button><p>", "<a href=/o><table><tr><td>", "<base href=/>", "<meta name=x>", "<link rel=x>",
+        "<![CDATA[<td>c]]>", "<?xml version=\"1.0\"?>", "&NotNestedLessLess;", "&#x0D;", "&#13;", "<nobr><nobr>"};
     std::string p = below(4) ? "<table>" : "";
-    const size_t parts = 10 + below(60);
+    const size_t parts = below(10) ? 10 + below(60) : 100 + below(300);  // one page in ten long
     for (size_t i = 0; i < parts; ++i) {
       size_t k = below(100);
-      if (k < 30) p += pick(structure);
-      else if (k < 45) p += pick(words);
-      else if (k < 58) p += pick(inline_);
-      else if (k < 68) p += pick(blocks);
-      else if (k < 76) p += pick(foreign);
-      else if (k < 85) p += pick(references);
-      else if (k < 92) p += pick(stray);
-      else p += pick(textOnly);
+      if (k < 28) p += pick(structure);
+      else if (k < 41) p += pick(words);
+      else if (k < 53) p += pick(inline_);
+      else if (k < 63) p += pick(blocks);
+      else if (k < 71) p += pick(foreign);
+      else if (k < 80) p += pick(references);
+      else if (k < 86) p += pick(stray);
+      else if (k < 93) p += pick(textOnly);
+      else p += pick(odd);
     }
     if (below(40) == 0) p += "<plaintext><td>p";
     return p;

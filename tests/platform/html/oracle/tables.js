@@ -49,7 +49,8 @@ function loadParse5() {
 // parse5 7.1 reads a noframes start tag in the body as an ordinary element (its issue 972,
 // mended in a later release); a browser reads what follows up to </noframes> as text, as it
 // does in the head. Where the parser given has the fault, its insertion of a noframes element
-// switches to text as the head's does.
+// switches to text as the head's does, without first reopening the formatting elements (the
+// head's rules reopen none).
 function mendNoframes(parse5) {
   const probe = parse5.parse('<body><noframes><b>x</b></noframes>');
   const body = probe.childNodes[0].childNodes[1];
@@ -70,6 +71,12 @@ function mendNoframes(parse5) {
       this._switchToTextParsing(token, parse5.TokenizerMode.RAWTEXT);
     else
       insert.call(this, token, ns);
+  };
+  const reopen = P._reconstructActiveFormattingElements;
+  P._reconstructActiveFormattingElements = function() {
+    const t = this.currentToken;
+    if (t && t.type === parse5.Token.TokenType.START_TAG && t.tagID === parse5.html.TAG_ID.NOFRAMES) return;
+    reopen.call(this);
   };
 }
 
@@ -187,6 +194,44 @@ function mendHrInSelect(parse5) {
     if (this.openElements.currentTagId === T.OPTGROUP) this.openElements.pop();
     this._appendElement(token, parse5.html.NS.HTML);
     token.ackSelfClosing = true;
+  };
+}
+
+// parse5 7.1 reads <![CDATA[ at an svg or math integration point (foreignObject, desc, mi, ...)
+// as a bogus comment; the HTML tokenizer opens a CDATA section wherever the adjusted current
+// node is not an HTML element, integration points included (its text then goes where the
+// insertion mode puts text). The text before it is handed to the tree first, as the standard's
+// tokenizer hands each character at once: that text may reopen a formatting element, which
+// is then the node that decides.
+function mendCdataAtIntegrationPoints(parse5) {
+  const P = parse5.Parser.prototype;
+  const setModes = P._setContextModes;
+  P._setContextModes = function(current, tid) {
+    setModes.call(this, current, tid);
+    this.tokenizer.cdataAllowed = this.currentNotInHTML;
+  };
+  const T = parse5.Tokenizer.prototype;
+  const declaration = T._stateMarkupDeclarationOpen;
+  T._stateMarkupDeclarationOpen = function(cp) {
+    this._emitCurrentCharacterToken(null);
+    const foreign = this.inForeignNode;
+    this.inForeignNode = Boolean(this.cdataAllowed);
+    try {
+      declaration.call(this, cp);
+    } finally {
+      this.inForeignNode = foreign;
+    }
+  };
+}
+
+// parse5 7.1 counts a carriage return that a reference writes (&#13;) as no white space; it is
+// ASCII white space, so that in a table it stays in the table rather than going before it.
+function mendReferencedCarriageReturn(parse5) {
+  const T = parse5.Tokenizer.prototype;
+  const emit = T._emitCodePoint;
+  T._emitCodePoint = function(cp) {
+    if (cp === 0x0D) this._appendCharToCurrentCharacterToken(parse5.Token.TokenType.WHITESPACE_CHARACTER, '\r');
+    else emit.call(this, cp);
   };
 }
 
@@ -507,6 +552,8 @@ function main() {
   mendOtherEndTagInBody(parse5);
   mendTableBodyScope(parse5);
   mendHrInSelect(parse5);
+  mendCdataAtIntegrationPoints(parse5);
+  mendReferencedCarriageReturn(parse5);
   noteTitlesAsWritten(parse5);
   process.stdout.write('ready\n');
   const rl = readline.createInterface({input: process.stdin, crlfDelay: Infinity, terminal: false});
