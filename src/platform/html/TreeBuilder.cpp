@@ -252,6 +252,10 @@ void TreeBuilder::pop() {
   }
   if (e.ns == kHtml && isBlock(e.tag)) boundary(e.sink);
   if ((e.ns == kSvg && e.tag == k_svg) || (e.ns == kMath && e.tag == k_math)) boundary(e.sink);
+  while (!endsLater_.empty() && stack_.size() <= endsLater_.back().first) {
+    boundary(endsLater_.back().second);
+    endsLater_.pop_back();
+  }
 }
 
 void TreeBuilder::removeAt(size_t position) {
@@ -273,6 +277,8 @@ void TreeBuilder::removeAt(size_t position) {
   }
   to[0] = 0;
   remap(position, to);
+  // The element ends where the last of what it holds ends: when the stack is back to below it.
+  if (removed.ns == kHtml && isBlock(removed.tag)) endsLater_.push_back({uint32_t(position), uint32_t(removed.sink)});
 }
 
 // Positions on the stack from `from` on have moved: the element at old position from + k is

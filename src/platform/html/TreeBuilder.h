@@ -213,6 +213,9 @@ class TreeBuilder {
   bool headSeen_ = false;
   bool framesetOk_ = true, quirks_ = false, fostering_ = false;
   bool skipNewline_ = false;                              // after pre, listing, textarea
+  // Block elements taken off the stack while elements above them stayed open (a form at its
+  // end tag): where they stood, and where their end's word break goes.
+  std::vector<std::pair<uint32_t, uint32_t>> endsLater_;
   std::string tableText_;
   bool tableTextSpaceOnly_ = true;
   std::vector<std::unique_ptr<OpenTable>> open_;
