@@ -6,6 +6,9 @@
 // the run:
 //   ordinary pages (the sample site's, many tables, wide x tall)   reader <= 0.7 x bare parse
 //   entity-dense text (the parser's own look-up is the floor)     reader <= 1.0 x bare parse
+//   a heading row of millions of cells, a million one-cell tables reader <= 2 x bare parse
+//   tables after 127 paragraphs of unclosed font, or in 300 divs  reader <= 0.7 x the bare
+//   (the bare parse gives up at its depth limit)                   parse of many tables as big
 //   deep nesting with stray end tags (the bare parse gives up)    reader <= 2 x the bare parse
 //                                                                 of a many-tables page as big
 //   every page                                                    peak <= 4 x page + constant
@@ -31,7 +34,6 @@
 
 #include "../tools/sample-site/SampleSite.h"
 #include "platform/html/HtmlDatabase.h"
-#include "platform/html/TableReader.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -94,17 +96,22 @@ namespace {
 
 // ---- the pages ----------------------------------------------------------------------------
 
-enum Kind { SampleSite, ManyTables, WideTall, Entities, DeepStray, DeepStrayOpened, kKinds };
+enum Kind {
+  SampleSite, ManyTables, WideTall, Entities, DeepStray, DeepStrayOpened, DeepStrayFormatting, WideHeadingRow,
+  OneCellTables, UnclosedFonts, DeepDivs, kKinds
+};
 const char* const kKindNames[] = {"sample site's pages", "many tables", "wide x tall", "entity-dense text",
-                                  "deep nesting, stray end tags", "deep nesting, stray end tags of an open name"};
+                                  "deep nesting, stray end tags", "deep nesting, stray end tags of an open name",
+                                  "deep nesting, stray </b></i> of open b, i", "one heading row of unclosed cells",
+                                  "one-cell tables", "tables after 127 unclosed fonts", "tables in 300 divs"};
 
 std::string head(const char* title) {
   return std::string("<html><head><title>") + title + "</title></head><body>\n";
 }
 
-// Small tables of quotes, one after the other, as a market overview has them.
-std::string manyTables(size_t size) {
-  std::string p = head("Markets");
+// Small tables of quotes, one after the other, as a market overview has them, after `before`.
+std::string manyTables(size_t size, const std::string& before = "") {
+  std::string p = head("Markets") + before;
   for (int t = 0; p.size() < size; ++t) {
     p += "<table border=0 cellpadding=2><tr><th>Index</th><th>Last</th><th>Change</th></tr>";
     for (int r = 0; r < 3; ++r)
@@ -133,13 +140,29 @@ std::string entities(size_t size) {
   return p + "</table></body></html>";
 }
 
-// Nesting just below the reader's depth bound, then nothing but end tags that close nothing:
-// of a name never opened, or of one opened at the bottom that the elements above keep open.
-std::string deepStray(size_t size, bool openName) {
-  std::string p = head("Deep") + (openName ? "<li>" : "");
-  for (size_t d = 0; d + 8 < platform::html::kMaxDepth; ++d) p += "<div>";
-  const char* stray = openName ? "</li>" : "</x>";
+// Deep nesting, then nothing but end tags that close nothing: of a name never opened, or of
+// one opened at the bottom that the elements above keep open (li; b and i, which a browser
+// would close by its adoption of formatting elements, were the divs not in the way).
+std::string deepStray(size_t size, Kind kind) {
+  const char* open = kind == DeepStrayOpened ? "<li>" : kind == DeepStrayFormatting ? "<b><i>" : "";
+  const char* stray = kind == DeepStrayOpened ? "</li>" : kind == DeepStrayFormatting ? "</b></i>" : "</x>";
+  std::string p = head("Deep") + open;
+  for (size_t d = 0; d < 246; ++d) p += "<div>";
   while (p.size() < size) p += stray;
+  return p;
+}
+
+// One table whose first row is nothing but unclosed cells.
+std::string wideHeadingRow(size_t size) {
+  std::string p = head("Wide") + "<table><tr>";
+  while (p.size() < size) p += "<td>a";
+  return p;
+}
+
+// Nothing but tables of one cell each.
+std::string oneCellTables(size_t size) {
+  std::string p = head("Cells");
+  while (p.size() < size) p += "<table><tr><td>a</td></tr></table>\n";
   return p;
 }
 
@@ -180,8 +203,22 @@ std::vector<std::string> pagesOf(Kind kind, size_t size) {
     case ManyTables: return {manyTables(size)};
     case WideTall: return {wideTall(size)};
     case Entities: return {entities(size)};
-    case DeepStray: return {deepStray(size, false)};
-    case DeepStrayOpened: return {deepStray(size, true)};
+    case DeepStray:
+    case DeepStrayOpened:
+    case DeepStrayFormatting: return {deepStray(size, kind)};
+    case WideHeadingRow: return {wideHeadingRow(size)};
+    case OneCellTables: return {oneCellTables(size)};
+    // An older page's paragraphs, each with a font left open, and then its tables.
+    case UnclosedFonts: {
+      std::string fonts;
+      for (int i = 0; i < 127; ++i) fonts += "<p><font face=Arial>text\n";
+      return {manyTables(size, fonts)};
+    }
+    case DeepDivs: {
+      std::string divs;
+      for (int i = 0; i < 300; ++i) divs += "<div>";
+      return {manyTables(size, divs)};
+    }
     default: return {};
   }
 }
@@ -276,6 +313,8 @@ void BM_Page(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(r.bytes));
   state.counters["x_bare"] = r.reader / r.bare;
   state.counters["peak_x_page"] = r.peakRatio;
+  // How many tables the (last) page gave: a reading that stopped short is quick but no success.
+  state.counters["tables"] = double(platform::HtmlDatabase::fromBytes(pages.back())->tableCount());
 }
 
 std::vector<size_t> pageSizes() {
@@ -298,14 +337,15 @@ void summary() {
     const int kind = key.first;
     const size_t size = key.second;
     double ratio = r.reader / r.bare;
-    double goal = kind == Entities ? 1.0 : 0.7;
+    double goal = kind == Entities ? 1.0 : kind == WideHeadingRow || kind == OneCellTables ? 2.0 : 0.7;
     const char* against = "its own bare parse";
-    if (kind == DeepStray || kind == DeepStrayOpened) {
+    if (kind == DeepStray || kind == DeepStrayOpened || kind == DeepStrayFormatting || kind == UnclosedFonts ||
+        kind == DeepDivs) {
       // The bare parse gives up on these pages: the measure is an ordinary page as big.
       auto ordinary = results.find({ManyTables, size});
       if (ordinary == results.end()) continue;
       ratio = r.reader / ordinary->second.bare;
-      goal = 2.0;
+      goal = kind == UnclosedFonts || kind == DeepDivs ? 0.7 : 2.0;
       against = "the bare parse of many tables as big";
     }
     std::printf("  %-46s %8.2f MiB  %6.3f x %-36s [<= %.1f] %s\n", kKindNames[kind], double(r.bytes) / (1 << 20),

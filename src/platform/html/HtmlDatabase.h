@@ -5,19 +5,24 @@
 // How a page reads as tables:
 // - Tables are numbered from 0 by the position of their start tags in the page, nested tables
 //   included, the outer one before those inside it.
-// - A table's rows are its own tr elements: every tr below it that is not inside a nested
-//   table, whatever stands between (thead, tbody, tfoot, or a wrapper such as font or form that
-//   the page put there). Cells that stand in the table outside any tr form a row of their own,
-//   as a browser shows them. A row without cells is no row.
+// - The markup is placed as a browser places it (the WHATWG parsing rules): a table's rows
+//   are its own tr elements, not those of a nested table; cells that stand in the table outside
+//   any tr form a row of their own; text and elements written in a table outside its cells go
+//   before it, into whatever holds the table. A row without cells is no row. Past an element
+//   depth of 512 a new element is placed beside the deepest one, as Chromium places it.
 // - The first row gives the headings, whether its cells are th or td; every further row is a
 //   record. The field count is the largest number of cells in any row; cells are taken by
 //   position (colspan and rowspan are not expanded), and the fields past a short row's end
 //   read as nulls (the row itself is kept as long as it is, so a page's size bounds its
 //   memory whatever the shape of its tables).
 // - What a template holds is no part of the page, and whatever follows a plaintext start tag
-//   is that element's text, markup and all. Inside svg and math, tables, rows, cells and links
-//   are theirs and not the page's: such a cell goes on past them.
-// - NUL characters are dropped.
+//   is that element's text, markup and all. title, textarea, xmp, iframe, noembed, noframes,
+//   style, script and comments hold text, never tables. Inside svg and math, tables, rows,
+//   cells and links are theirs and not the page's (an svg a with an href is a link), except in
+//   their HTML integration points (svg foreignObject, desc and title; MathML mi, mo, mn, ms,
+//   mtext and an annotation-xml of an HTML encoding), and an HTML start tag such as p, div,
+//   table or b ends them.
+// - NUL characters are dropped from text; in attribute values and titles they are U+FFFD.
 // - A cell's text is its text less nested tables, scripts, styles and comments, with entities
 //   decoded; a br and the start and end of a block element separate words; every run of white
 //   space (no-break spaces included) is one blank, and there is none at either end. A cell
@@ -38,13 +43,14 @@
 // an update that rewrites or deletes an open page does not disturb a reader of it. A database,
 // its record sets and their row arrays share the table data; each may outlive the others.
 //
-// Any page that can be opened is read, however broken its markup; a page that nests deeper
-// than the reader follows (see TableReader.h) is read up to that point. Failures are DaoError
+// Any page that can be opened is read, however broken its markup, as a browser reads it (one
+// without scripts: what a noscript element holds is read as markup). Failures are DaoError
 // values carrying the engine's numbers (see DaoError below).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -90,6 +96,16 @@ class TextList {
     if (text.size() <= UINT32_MAX - chars_.size()) chars_.append(text);
     ends_.push_back(uint32_t(chars_.size()));
   }
+  // Adds every text of another list.
+  void append(const TextList& other) {
+    const size_t base = chars_.size();
+    if (other.chars_.size() > UINT32_MAX - base) {
+      for (size_t i = 0; i < other.size(); ++i) add(other.view(i));
+      return;
+    }
+    chars_.append(other.chars_);
+    for (uint32_t e : other.ends_) ends_.push_back(uint32_t(base + e));
+  }
   void clear() {
     chars_.clear();
     ends_.clear();
@@ -106,20 +122,22 @@ class TextList {
   std::vector<uint32_t> ends_;
 };
 
-// The names of a table's fields, by position. A field without a heading of its own is named
-// "F" and its number from 1, made when asked for rather than kept.
+// Every table of a page, shared by its database, record sets and row arrays: all tables'
+// texts in page-wide lists, a few numbers for each table.
+struct PageTables;
+
+// The names of a table's fields, by position: each made when asked for, from the field's
+// heading and what it needed to be unique.
 class FieldNames {
  public:
-  size_t size() const { return names_.size(); }
-  bool empty() const { return names_.empty(); }
-  std::string operator[](size_t c) const {
-    std::string_view v = names_.view(c);
-    return v.empty() ? "F" + std::to_string(c + 1) : std::string(v);
-  }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::string operator[](size_t c) const;
 
  private:
   friend class HtmlDatabase;
-  TextList names_;  // an entry without text is the field's "F" name
+  const PageTables* page_ = nullptr;
+  uint32_t table_ = 0, count_ = 0;
 };
 
 // A table: its records are kept as the page gives them, each as long as it stands there; a
@@ -128,17 +146,14 @@ struct HtmlTable {
   std::string name;     // unique within the page, compared without case
   FieldNames headings;  // one per field; unique within the table
 
-  size_t rowCount() const { return rowEnds_.size(); }
+  size_t rowCount() const { return rows_; }
   // Cell c of record r (both within bounds of rowCount() and headings.size()).
-  Cell cell(size_t r, size_t c) const {
-    size_t from = r ? rowEnds_[r - 1] : 0;
-    return c < rowEnds_[r] - from ? cells_.cell(from + c) : Cell();
-  }
+  Cell cell(size_t r, size_t c) const;
 
  private:
   friend class HtmlDatabase;
-  TextList cells_;                 // every record's cells, one record after the other
-  std::vector<uint32_t> rowEnds_;  // where each record's cells end in cells_
+  std::shared_ptr<const PageTables> page_;
+  uint32_t table_ = 0, rows_ = 0;
 };
 
 // Rows taken at once from a record set, indexed (column, row), both from 0.
@@ -194,21 +209,21 @@ class HtmlDatabase {
   // all or exceed the largest page read (256 MiB).
   static std::shared_ptr<HtmlDatabase> fromBytes(std::string_view bytes);
 
-  int tableCount() const { return int(tables_.size()); }
+  int tableCount() const;
   const HtmlTable& tableDef(int position) const;               // 3265 past the last table
   RecordSet openRecordset(const std::string& name) const;      // 3011 for an unknown name
 
   // The character set the page was read in ("utf-8", "windows-1252", ...).
   const std::string& encoding() const { return encoding_; }
-  // True when the page nested deeper than the reader follows, so that its rest was not read.
-  bool truncated() const { return truncated_; }
 
  private:
   HtmlDatabase() = default;
-  std::vector<std::shared_ptr<const HtmlTable>> tables_;
-  std::unordered_map<std::string, int> byName_;  // folded name -> position
+  std::shared_ptr<const HtmlTable> table(int position) const;
+  std::shared_ptr<PageTables> page_;
   std::string encoding_;
-  bool truncated_ = false;
+  // The tables asked for so far, made when first asked for.
+  mutable std::mutex made_mutex_;
+  mutable std::unordered_map<int, std::shared_ptr<const HtmlTable>> made_;
 };
 
 }  // namespace platform

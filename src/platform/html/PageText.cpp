@@ -374,8 +374,9 @@ void TextBuffer::append(std::string_view s) {
   while (i < n) {
     unsigned char c = p[i];
     if (c < 0x80) {
-      if (c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')) {
-        pending_ = true;
+      if (c <= ' ') {
+        // White space; other control characters show as nothing.
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') pending_ = true;
         ++i;
         continue;
       }

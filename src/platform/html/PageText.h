@@ -28,7 +28,8 @@ std::string MetaCharset(std::string_view bytes);
 bool IsValidUtf8(std::string_view s);
 
 // Collects text the way a cell shows it: every run of white space (ASCII white space, no-break
-// space and the other Unicode spaces) and every boundary is one blank, none at either end.
+// space and the other Unicode spaces) and every boundary is one blank, none at either end;
+// other control characters are dropped.
 // Characters U+0080 to U+009F, which pages write as &#150; and the like meaning windows-1252,
 // become the characters windows-1252 gives them.
 class TextBuffer {

@@ -1,7 +1,5 @@
 // Pages that are broken, huge or built to hurt: each is read to a clear result.
 #include <gtest/gtest.h>
-#include <libxml/HTMLparser.h>
-#include <libxml/parserInternals.h>
 
 #include <cstring>
 
@@ -13,10 +11,8 @@
 #include "TablesTesting.h"
 #include "platform/html/HtmlDatabase.h"
 #include "platform/html/PageText.h"
-#include "platform/html/TableReader.h"
 
 using platform::HtmlDatabase;
-using platform::html::kMaxDepth;
 using tables_testing::Dump;
 using tables_testing::DumpAll;
 
@@ -28,6 +24,13 @@ std::string repeat(const std::string& s, size_t n) {
   for (size_t i = 0; i < n; ++i) out += s;
   return out;
 }
+
+// A page and the Dump of each table it gives.
+struct PageCase {
+  const char* what;
+  std::string page;
+  std::vector<std::string> tables;
+};
 
 // Every table holds together: the names unique, every cell valid text.
 void expectConsistent(const HtmlDatabase& db) {
@@ -53,106 +56,51 @@ void expectConsistent(const HtmlDatabase& db) {
   }
 }
 
-// What the parser reports of a text, one line for each element's start and end and for the
-// text between them.
-std::string parserEvents(std::string_view text) {
-  std::string events;
-  htmlParserCtxtPtr ctxt = htmlCreateMemoryParserCtxt(text.data(), int(text.size()));
-  xmlSAXHandler sax;
-  std::memset(&sax, 0, sizeof sax);
-  sax.initialized = 1;
-  sax.startElement = [](void* ctx, const xmlChar* name, const xmlChar**) {
-    *static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(ctx)->_private) += "\n<" + std::string((const char*)name) + ">\n";
-  };
-  sax.endElement = [](void* ctx, const xmlChar* name) {
-    *static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(ctx)->_private) += "\n</" + std::string((const char*)name) + ">\n";
-  };
-  sax.characters = [](void* ctx, const xmlChar* ch, int len) {
-    *static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(ctx)->_private) += std::string((const char*)ch, size_t(len));
-  };
-  std::memcpy(ctxt->sax, &sax, sizeof sax);
-  ctxt->_private = &events;
-  ctxt->userData = ctxt;
-  htmlCtxtUseOptions(ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                               HTML_PARSE_COMPACT | HTML_PARSE_IGNORE_ENC);
-  xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
-  htmlParseDocument(ctxt);
-  htmlFreeParserCtxt(ctxt);
-  // White space at either end of a text counts for nothing here: where a stray end tag stood
-  // between white space and text, the parser may report them apart or together.
-  std::string lines, line;
-  std::istringstream in(events);
-  while (std::getline(in, line)) {
-    size_t a = line.find_first_not_of(" "), e = line.find_last_not_of(" ");
-    if (a != std::string::npos) lines += line.substr(a, e - a + 1) + "\n";
-  }
-  return lines;
-}
-
-TEST(HtmlReferences, TheReaderKnowsTheNamesTheParserKnows) {
-  int known = 0;
-  for (unsigned v = 0; v < 0x10000; ++v) {
-    if (const htmlEntityDesc* d = htmlEntityValueLookup(v)) {
-      ++known;
-      EXPECT_TRUE(platform::html::ParserKnowsEntity(d->name)) << d->name;
-    }
-  }
-  EXPECT_EQ(known, 253);
-  for (const char* name : {"AMP", "nosuch", "copy2", "", "thetasymx", "nbs", "eacutee"}) {
-    EXPECT_EQ(htmlEntityLookup(reinterpret_cast<const xmlChar*>(name)), nullptr) << name;
-    EXPECT_FALSE(platform::html::ParserKnowsEntity(name)) << name;
-  }
-}
-
-TEST(HtmlStrayEndTags, LeavingThemOutChangesNothingTheParserReports) {
-  // Start tags, end tags that close something or nothing, names that only the parser's
-  // rules close (li, p, td), and markup the end tags may hide in.
-  const char* pieces[] = {"<table>", "</table>", "<tr>", "</tr>", "<td>", "</td>", "<li>", "</li>", "<p>",
-                          "</p>", "<b>", "</b>", "</i>", "</zz>", "</_x>", "</:y>", "</.z>", "</body>", "</html>",
-                          "<div>", "</div>", "</DIV>", "<font>", "</font >", "</font x>", "<ul>", "</ul>",
-                          "<script>", "</script>", "<style>", "</style>", "<!--", "-->", "<a href=\"", "\">",
-                          "'", "=", "<", ">", "/", "text", " ", "<!x>", "<?y>", "<head>", "</head>", "<title>"};
-  std::mt19937 rng(4711);
-  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
-  int dropped = 0;
-  for (int doc = 0; doc < 2000; ++doc) {
-    std::string page = "<div>";  // (white space at the very start is dropped either way)
-    for (int k = 0; k < 60; ++k) page += pieces[pick(rng)];
-    std::string storage;
-    std::string_view prepared = platform::html::PrepareMarkup(page, storage);
-    if (prepared.size() < page.size()) ++dropped;
-    ASSERT_EQ(parserEvents(prepared), parserEvents(page)) << page;
-  }
-  EXPECT_GT(dropped, 1000);  // most pages had stray end tags to leave out
-}
-
-TEST(HtmlDeepNesting, HundredThousandNestedTablesAreReadToTheDepthBound) {
+TEST(HtmlDeepNesting, HundredThousandNestedTablesAreEveryOneCounted) {
   auto db = HtmlDatabase::fromBytes(repeat("<table><tr><td>L", 100000));
-  EXPECT_TRUE(db->truncated());
-  // html and body, then three elements per table.
-  EXPECT_EQ(size_t(db->tableCount()), kMaxDepth / 3);
-  // The innermost table began at the bound, before its first row.
-  for (int i = 0; i + 1 < db->tableCount(); ++i) ASSERT_EQ(Dump(db->tableDef(i)), "L") << i;
-  EXPECT_EQ(Dump(db->tableDef(db->tableCount() - 1)), "");
+  ASSERT_EQ(db->tableCount(), 100000);
+  // Each table opens four elements (table, tbody, tr, td) below html and body: those from the
+  // 128th on are placed beside the deepest element a page may reach, not inside it, so that
+  // their rows are no longer theirs, as in a browser.
+  for (int i = 0; i < 127; ++i) ASSERT_EQ(Dump(db->tableDef(i)), "L") << i;
+  EXPECT_EQ(Dump(db->tableDef(127)), "");
+  EXPECT_EQ(Dump(db->tableDef(99999)), "");
   expectConsistent(*db);
 }
 
-TEST(HtmlDeepNesting, TablesBeforeTheDeepPartAreComplete) {
-  std::string page = "<table><tr><td>H<tr><td>before</table>" + repeat("<div>", 100000) + "<table><tr><td>lost</table>" +
-                     repeat("</div>", 100000);
-  auto db = HtmlDatabase::fromBytes(page);
-  EXPECT_TRUE(db->truncated());
-  EXPECT_EQ(DumpAll(page), std::vector<std::string>{"H; before"});
+TEST(HtmlDeepNesting, TablesBeforeAndAfterTheDeepPartAreRead) {
+  std::string page = "<table><tr><td>H<tr><td>before</table>" + repeat("<div>", 100000) + "<table><tr><td>deep</table>" +
+                     repeat("</div>", 100000) + "<table><tr><td>after</table>";
+  EXPECT_EQ(DumpAll(page), (std::vector<std::string>{"H; before", "", "after"}));
 }
 
-TEST(HtmlDeepNesting, SloppyButDeepPageWithinTheBoundIsReadWhole) {
-  // Unclosed font elements each nest one deeper, as they do in many hand-written pages: here
-  // two elements (font and p) for each line, up to just below the bound.
-  const size_t lines = (kMaxDepth - 2 - 3 - 1) / 2;  // less html and body, table, tr and td
-  std::string page = repeat("<font size=2>line<p>", lines) + "<table><tr><td>found</table>";
-  auto db = HtmlDatabase::fromBytes(page);
-  EXPECT_FALSE(db->truncated());
-  EXPECT_EQ(DumpAll(page), std::vector<std::string>{"found"});
+TEST(HtmlDeepNesting, UnclosedFontInEveryParagraph) {
+  // The way of many hand-written pages: each paragraph opens a font it never closes. A
+  // browser closes them with the paragraph and opens a copy in the next (no more than three
+  // alike), so the nesting stays shallow however many paragraphs there are.
+  for (size_t lines : {126, 127, 5000}) {
+    std::string page = repeat("<p><font face=Arial>text", lines) + "<table><tr><td>H<tr><td>found</table>";
+    EXPECT_EQ(DumpAll(page), std::vector<std::string>{"H; found"}) << lines;
+  }
+}
+
+TEST(HtmlDeepNesting, StrayEndTagsBelowDeepNestingCloseNothing) {
+  const PageCase cases[] = {
+      {"of formatting elements open below divs",
+       "<table><tr><td>H<tr><td><b><i>" + repeat("<div>", 246) + repeat("</b></i>", 100000) + "x</table>", {"H; x"}},
+      {"of an element open below a block",
+       "<table><tr><td>H<tr><td><x><div>" + repeat("<span>", 50000) + repeat("</x>", 100000) + "x</table>", {"H; x"}},
+      {"inside svg", "<table><tr><td>H<tr><td><svg>" + repeat("<g>", 50000) + repeat("</x>", 100000) + "x</table>",
+       {"H; x"}},
+      {"tens of thousands of formatting elements open at once",
+       "<table><tr><td>H<tr><td>" + [] {
+         std::string p;
+         for (int i = 0; i < 30000; ++i) p += "<b id=" + std::to_string(i) + ">";
+         return p;
+       }() + "x" + repeat("</b>", 30000) + "<td>y</table>",
+       {"H|F2; x|y"}},
+  };
+  for (auto& c : cases) EXPECT_EQ(DumpAll(c.page), c.tables) << c.what;
 }
 
 TEST(HtmlHugePages, ThirtyMegabytePage) {
@@ -201,31 +149,22 @@ TEST(HtmlHugePages, HugeAttributeValuesAndTexts) {
   EXPECT_EQ(t.cell(1, 0), big);
 }
 
-TEST(HtmlHugePages, TagWithCountlessAttributesKeepsTheFirstOnes) {
-  // Every attribute past the limit is dropped before parsing; the parser would compare each
-  // one with all before it.
+TEST(HtmlHugePages, TagWithCountlessAttributesIsReadWhole) {
   std::string many;
   for (int i = 0; i < 200000; ++i) many += " x" + std::to_string(i) + "=1";
   std::string page = "<table><tr><td>H<tr><td><a href=/early" + many + ">t</a><td><a" + many +
-                     " href=/late>u</a><td>after</table>";
-  EXPECT_EQ(DumpAll(page), std::vector<std::string>{"H|F2|F3; t#/early#|u|after"});
-  std::string storage;
-  EXPECT_EQ(platform::html::PrepareMarkup("<a b=1 c='>' d>x", storage), "<a b=1 c='>' d>x");
-  EXPECT_TRUE(storage.empty());
+                     " href=/late>u</a><td><a" + many + " x7=2 href=/last href=/not>v</a></table>";
+  EXPECT_EQ(DumpAll(page), std::vector<std::string>{"H|F2|F3; t#/early#|u#/late#|v#/last#"});
 }
 
 TEST(HtmlBrokenMarkup, ReadTolerantly) {
-  struct {
-    const char* what;
-    std::string page;
-    std::vector<std::string> tables;
-  } cases[] = {
+  const PageCase cases[] = {
       {"a page cut off inside a tag", "<table><tr><td>a</td><td>b", {"a|b"}},
-      {"a page cut off in a start tag", "<table><tr><td>a<td", {"a|F2"}},
-      {"a lone table tag", "<table", {""}},
+      {"a page cut off in a start tag: the tag is dropped", "<table><tr><td>a<td", {"a"}},
+      {"a lone table tag", "<table", {}},
       {"end tags only", "</td></tr></table></table>", {}},
       {"an unterminated comment hides the rest", "<table><tr><td>a<!-- <td>b", {"a"}},
-      {"an unterminated attribute value swallows the rest", "<table><tr><td>a<td title=\"x>b</table>", {"a|F2"}},
+      {"an unterminated attribute value swallows the rest", "<table><tr><td>a<td title=\"x>b</table>", {"a"}},
       {"an unterminated script hides the rest", "<table><tr><td>a<script>x<td>b", {"a"}},
       {"tables closed out of order", "<table><tr><td><table><tr><td>in</table></td></table>", {"F1", "in"}},
       {"mismatched end tags; a cell after the row's end starts a row",
@@ -235,7 +174,8 @@ TEST(HtmlBrokenMarkup, ReadTolerantly) {
       {"control characters", "<table><tr><td>a\x01\x02\x1F" "b\x7F</table>", {"ab\x7F"}},
       {"invalid UTF-8 in a UTF-8 page", "<meta charset=utf-8><table><tr><td>\xFF\xFE" "a</table>",
        {"\xEF\xBF\xBD\xEF\xBF\xBD" "a"}},
-      {"unknown and invalid references", "<table><tr><td>&nosuch; &#xFFFFFFFF; &#0; &#65</table>", {"&nosuch; A"}},
+      {"unknown and invalid references", "<table><tr><td>&nosuch; &#xFFFFFFFF; &#0; &#xD800; &#65</table>",
+       {"&nosuch; \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD A"}},
   };
   for (auto& c : cases) {
     std::vector<std::string> got;

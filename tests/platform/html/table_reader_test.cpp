@@ -242,8 +242,9 @@ TEST(HtmlLikeABrowser, AfterPlaintextAllIsText) {
 
 TEST(HtmlLikeABrowser, CellsInsideSvgAndMathStayInTheCellAroundThem) {
   EXPECT_EQ(DumpAll("<table><tr><td>a<svg><td>b</td></svg>c</td></tr></table>"), std::vector<std::string>{"a b c"});
+  // A table start tag ends the math element: the table is a table of its own.
   EXPECT_EQ(DumpAll("<table><tr><td>H<tr><td>a<math><table><tr><td>b</table></math>c<td>d</table>"),
-            std::vector<std::string>{"H|F2; a b c|d"});
+            (std::vector<std::string>{"H|F2; a c|d", "b"}));
 }
 
 }  // namespace

@@ -1,0 +1,228 @@
+// The page reader's tree construction: the tokens of a page placed as a browser places them
+// (the insertion modes, the stack of open elements, the list of active formatting elements,
+// foster parenting, foreign content), without building the tree. What it keeps of the tree is
+// where each open element's text goes, and the tables, rows and cells it opens.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/html/PageText.h"
+#include "platform/html/TableReader.h"
+#include "platform/html/Tokenizer.h"
+
+namespace platform::html {
+
+// The depth past which a new element is placed beside the deepest one instead of inside it,
+// as Chromium does: its parent is the element at this depth. Nothing is lost, and no text
+// goes deeper than this.
+constexpr size_t kMaxTreeDepth = 512;
+
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(RawPage& page) : page_(page) {}
+  void setTokenizer(Tokenizer* t) { tokenizer_ = t; }
+
+  void text(std::string_view s);
+  void startTag(TagToken& t);
+  void endTag(TagToken& t);
+  void comment();
+  void doctype(const DoctypeToken& d);
+  void end();
+  // True where "<![CDATA[" begins a CDATA section: inside svg or math.
+  bool foreignContent() const;
+
+  enum class Mode : uint8_t {
+    Initial, BeforeHtml, BeforeHead, InHead, InHeadNoscript, AfterHead, InBody, Text, InTable,
+    InTableText, InCaption, InColumnGroup, InTableBody, InRow, InCell, InSelect, InSelectInTable,
+    InTemplate, AfterBody, InFrameset, AfterFrameset, AfterAfterBody, AfterAfterFrameset
+  };
+
+ private:
+  // Where an element's text goes.
+  enum : uint32_t { kNowhere = 0, kHidden = 1, kTitle = 2, kFirstTableSink = 3 };
+  enum Role : uint8_t { None, TableRole, RowRole, CellRole, CaptionRole, TitleRole };
+
+  struct Element {
+    uint32_t tag;
+    uint32_t below;       // position + 1 of the next open element of this tag and name space down
+    uint32_t sink : 22;   // where the element's own text goes (for a table: where fostered text goes)
+    uint32_t ns : 2;
+    uint32_t role : 3;
+    uint32_t listed : 1;  // it is in the list of active formatting elements
+    uint32_t htmlPoint : 1;  // an HTML integration point: svg foreignObject, desc, title; some annotation-xml
+    uint32_t : 3;
+  };
+
+  // The stack of open elements, in chunks so that growing it never copies it.
+  class Stack {
+   public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Element& operator[](size_t i) { return chunks_[i >> kShift][i & kMask]; }
+    const Element& operator[](size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+    Element& back() { return (*this)[size_ - 1]; }
+    const Element& back() const { return (*this)[size_ - 1]; }
+    void push(const Element& e) {
+      if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(new Element[kMask + 1]);
+      (*this)[size_++] = e;
+    }
+    void pop() { --size_; }
+    void resize(size_t n) {
+      while (size_ < n) push(Element{});
+      size_ = n;
+    }
+
+   private:
+    static constexpr size_t kShift = 10, kMask = (size_t(1) << kShift) - 1;
+    std::vector<std::unique_ptr<Element[]>> chunks_;
+    size_t size_ = 0;
+  };
+
+  struct Formatting {
+    uint32_t tag = kNoTag;       // kNoTag for a marker
+    uint32_t element = 0;        // position + 1 on the stack; 0 when no longer open
+    uint64_t attributes = 0;     // a hash of its attributes, for the Noah's Ark clause
+    uint32_t count = 0;          // how many attributes
+    int64_t href = -1;           // for a: where its href stands in hrefs_, -1 without one
+    uint32_t hrefLength = 0;
+    uint32_t marker = 0;         // the marker it follows (the number of a marker for itself)
+  };
+
+  // What is read of a table while it is open.
+  struct OpenTable {
+    size_t index = 0;  // in page_.tables
+    uint32_t rowCells = 0;
+    bool rowOpen = false, cellOpen = false, cellLink = false, haveHeadings = false;
+    bool captionOpen = false, captionSeen = false;
+    TextBuffer cell, caption;
+    std::string href;
+    TextList headings, cells;
+    std::vector<uint32_t> rowEnds;  // where each record ends in `cells`
+    uint32_t fieldCount = 0;
+  };
+
+  // ---- the modes
+  void process(Mode m, TagToken& t);
+  void startIn(Mode m, TagToken& t);
+  void endIn(Mode m, TagToken& t);
+  void textIn(Mode m, std::string_view s);
+  void endOfPage(Mode m);
+  void startInBody(TagToken& t);
+  void endInBody(TagToken& t);
+  void anyOtherEndTagInBody(uint32_t tag);
+  void startInForeign(TagToken& t);
+  void endInForeign(TagToken& t);
+  void startInTable(TagToken& t);
+  void endInTable(TagToken& t);
+  void startInSelect(TagToken& t);
+  void endInSelect(TagToken& t);
+  void startInHead(TagToken& t);
+  void flushTableText();
+  void endTemplate();
+  bool useRulesOfMode() const;
+
+  // ---- the stack and its scopes
+  void insertHtml(uint32_t tag, const TagToken* t = nullptr);
+  void removeAt(size_t position);
+  void remap(size_t from, const std::vector<uint32_t>& newPositionOf);
+  void insertForeign(const TagToken& t, Ns ns);
+  void push(Element e, const TagToken* t);
+  void pop();
+  void popUntil(uint32_t tag);  // up to and including the topmost open HTML element of that tag
+  void popUntilOneOf(std::initializer_list<uint32_t> tags);
+  bool currentIs(uint32_t tag) const { return !stack_.empty() && stack_.back().ns == 0 && stack_.back().tag == tag; }
+  bool isHtml(size_t i, uint32_t tag) const { return stack_[i].ns == 0 && stack_[i].tag == tag; }
+  uint32_t topOf(uint32_t tag, Ns ns = Ns::Html) const;  // position + 1, 0 when not open
+  uint32_t& topSlot(uint32_t tag, uint32_t ns);
+  enum class Scope { Default, ListItem, Button, Table };
+  bool inScope(uint32_t tag, Scope s = Scope::Default) const;
+  bool inSelectScope(uint32_t tag) const;
+  uint32_t scopeBoundary(Scope s) const;
+  void generateImpliedEndTags(uint32_t except = kNoTag);
+  void generateImpliedEndTagsThoroughly();
+  void closeP();
+  void closeCell();
+  void clearBackTo(std::initializer_list<uint32_t> tags);
+  void resetMode();
+  static bool isSpecial(uint32_t tag, uint32_t ns);
+  static bool isScopeBoundary(uint32_t tag, uint32_t ns);
+  bool isHtmlIntegrationPoint(size_t i) const;
+  bool isMathTextIntegrationPoint(size_t i) const;
+  // Positions from `from` up: unlinked from the look-ups, then linked again after a change.
+  void unlinkFrom(size_t from);
+  void relinkFrom(size_t from);
+
+  // ---- formatting elements
+  void pushFormatting(const TagToken& t);
+  void reconstructFormatting();
+  void clearFormattingToMarker();
+  void insertMarker() {
+    Formatting f;
+    f.marker = ++markerCount_;
+    formatting_.push_back(f);
+    markers_.push_back(markerCount_);
+    sinceMarker_.push_back(0);
+  }
+  bool adoptionAgency(uint32_t tag);
+  size_t listedEntryOf(uint32_t position) const;  // in formatting_; npos when none
+  void removeFormatting(size_t entry);
+
+  // ---- where text goes, and the tables
+  uint32_t insertionSink(bool& beside) const;
+  uint32_t childSink(size_t i) const;
+  TextBuffer* buffer(uint32_t sink);
+  void boundary(uint32_t sink) {
+    if (TextBuffer* b = buffer(sink)) b->boundary();
+  }
+  void openTable(Element& e);
+  void closeTable(const Element& e);
+  void endRow(OpenTable& t);
+  void endCell(OpenTable& t);
+  OpenTable& topTable() { return *open_[openCount_ - 1]; }
+
+  RawPage& page_;
+  Tokenizer* tokenizer_ = nullptr;
+  Mode mode_ = Mode::Initial, original_ = Mode::Initial;
+  std::vector<Mode> templateModes_;
+  Stack stack_;
+  std::vector<uint32_t> tops_;                            // known tags: per tag and name space
+  std::unordered_map<uint64_t, uint32_t> otherTops_;      // any other name
+  std::vector<uint32_t> specials_;                        // positions of the special elements
+  std::vector<uint32_t> boundaries_;                      // positions of the scope boundaries
+  std::vector<uint32_t> listStops_;                       // special elements but address, div and p
+  std::vector<uint32_t> foreignRuns_;                     // where each run of svg or math elements begins
+  uint32_t topHtml() const;                               // position + 1 of the topmost HTML element
+  std::vector<Formatting> formatting_;
+  std::vector<uint32_t> markers_;                         // numbers of the markers in the list
+  std::vector<uint32_t> sinceMarker_{0};                  // entries after each marker (and before the first)
+  uint32_t markerCount_ = 0;
+  uint32_t lastMarker() const { return markers_.empty() ? 0 : markers_.back(); }
+  // How many entries of a tag (or of a tag and its attributes) follow the last marker.
+  std::unordered_map<uint64_t, uint32_t> listed_;
+  static uint64_t keyOf(uint32_t marker, uint32_t tag, uint64_t attributes = 0, uint32_t count = 0);
+  void countListed(const Formatting& f, int by);
+  std::string hrefs_;                                     // the href values of listed a elements
+  uint32_t head_ = 0, form_ = 0;                          // position + 1 of the head and form elements
+  bool formPointerSet_ = false;                           // the form element pointer is set
+  bool headSeen_ = false;
+  bool framesetOk_ = true, quirks_ = false, fostering_ = false;
+  bool skipNewline_ = false;                              // after pre, listing, textarea
+  // Block elements taken off the stack while elements above them stayed open (a form at its
+  // end tag): where they stood, and where their end's word break goes.
+  std::vector<std::pair<uint32_t, uint32_t>> endsLater_;
+  std::string tableText_;
+  bool tableTextSpaceOnly_ = true;
+  std::vector<std::unique_ptr<OpenTable>> open_;
+  size_t openCount_ = 0;
+  TextBuffer title_;
+  bool titleSeen_ = false;
+  bool titleInBody_ = false;  // the page's title element is the body's, not the head's
+};
+
+}  // namespace platform::html
