@@ -70,7 +70,7 @@ if ! mount -t tmpfs -o size=256k,mode=0700 tmpfs "$DISK" 2>/dev/null; then
   echo "skip: no small disk can be mounted here (the store's tests fill a disk of their own)"
   journey_end
 fi
-trap 'umount "$DISK" 2>/dev/null; journey_cleanup' EXIT
+trap 'j_rc=$?; umount "$DISK" 2>/dev/null; (exit $j_rc); journey_cleanup' EXIT  # the journey's own status, not the umount's
 mkdir -p "$DISK/pellandor"
 cp "$XDG_CONFIG_HOME/pellandor/settings.db" "$DISK/pellandor/"
 export XDG_CONFIG_HOME=$DISK
