@@ -6,7 +6,7 @@
 //
 //   bench_update_run [--runs N] [--no-delay] [--headless]
 //
-//   --runs N     runs of each kind, the median counts (default 5; half as many with the delay)
+//   --runs N     runs of each kind, the median counts (default 5)
 //   --no-delay   only the site as it answers (for strace and perf)
 //   --headless   not in the real window
 //
@@ -15,6 +15,7 @@
 // program in its window on a virtual display, clicked through XTest.
 #include <curl/curl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,7 +153,20 @@ class Runner {
   virtual double run(const std::string& root) = 0;
   // Of the last run, the time its fetches took; below 0 when not known.
   virtual double fetching() const { return -1; }
+  // Of the last run, the processor time the program used (user and system), in milliseconds.
+  virtual double cpu() const { return cpu_; }
+
+ protected:
+  double cpu_ = 0;
 };
+
+// The processor time this process has used so far, in milliseconds.
+double OwnCpuMillis() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 // The program as a start on an empty machine leaves it, with the eleven stocks in the first
 // set, on the headless toolkit.
@@ -199,9 +215,12 @@ class Program : public Runner {
     auto& o = ui::Instance<Options>();
     for (int i = 0; i <= 23; ++i) o.chkUpdate(i).Value = 1;
     fetching_ = {};
+    double cpu = OwnCpuMillis();
     auto start = Clock::now();
     window_->mnu_update.Choose();
-    return Millis(Clock::now() - start);
+    double ms = Millis(Clock::now() - start);
+    cpu_ = OwnCpuMillis() - cpu;
+    return ms;
   }
   // Of the last run, the time its fetches took.
   double fetching() const override { return Millis(fetching_); }
@@ -217,6 +236,22 @@ class Program : public Runner {
   Clock::time_point fetchStart_;
   Clock::duration fetching_{};
 };
+
+// The processor time (user and system) process `pid` has used so far, in milliseconds.
+double ProcessCpuMillis(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto after = stat.rfind(')');
+  if (after == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(after + 2));
+  std::string f;
+  double user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) user = std::atof(f.c_str());
+    if (i == 15) system = std::atof(f.c_str());
+  }
+  return (user + system) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
 
 #ifdef PELLANDOR_BENCH_X11
 // The real program in its real window on a virtual display of its own. A run is a click on
@@ -239,6 +274,7 @@ class WindowProgram : public Runner {
     XTestFakeMotionEvent(x_, DefaultScreen(x_), x, y, CurrentTime);
     XSync(x_, False);
     Settle(100);
+    double cpu = ProcessCpuMillis(app_);
     auto start = Clock::now();
     XTestFakeButtonEvent(x_, 1, True, CurrentTime);
     XTestFakeButtonEvent(x_, 1, False, CurrentTime);
@@ -251,7 +287,10 @@ class WindowProgram : public Runner {
         last = Clock::now();
         continue;
       }
-      if (last != Clock::time_point{} && Title() == idleTitle_) return Millis(last - start);
+      if (last != Clock::time_point{} && Title() == idleTitle_) {
+        cpu_ = ProcessCpuMillis(app_) - cpu;  // with the quiet wait, which costs next to nothing
+        return Millis(last - start);
+      }
     }
     std::fprintf(stderr, "the window's run did not end\n");
     return 0;
@@ -443,7 +482,7 @@ class WindowProgram : public Runner {
 #endif
 
 struct Measured {
-  double run = 0, fetching = 0, curl = 0, ratio = 0;
+  double run = 0, fetching = 0, curl = 0, ratio = 0, cpu = 0;
   size_t pages = 0;
 };
 
@@ -458,11 +497,12 @@ Measured Measure(Runner& program, const fs::path& dir, std::vector<std::string> 
     return m;
   }
   if (program.run(site.root()) <= 0) return m;  // a first run fills the cache, as a daily run finds it
-  std::vector<double> runTimes, fetchTimes, curlTimes, ratios;
+  std::vector<double> runTimes, fetchTimes, curlTimes, ratios, cpuTimes;
   for (int i = 0; i < runs; ++i) {
     size_t before = site.served().size();
     runTimes.push_back(program.run(site.root()));
     fetchTimes.push_back(program.fetching());
+    cpuTimes.push_back(program.cpu());
     auto all = site.served();
     std::vector<std::string> urls(all.begin() + static_cast<long>(before), all.end());
     if (i == 0) CurlFetch(urls);  // the same warm start for curl
@@ -474,14 +514,15 @@ Measured Measure(Runner& program, const fs::path& dir, std::vector<std::string> 
   m.fetching = Median(fetchTimes);
   m.curl = Median(curlTimes);
   m.ratio = Median(ratios);
+  m.cpu = Median(cpuTimes);
   return m;
 }
 
 void Print(const char* what, const Measured& m, double goal) {
   if (m.curl <= 0) return;
   std::string fetching = m.fetching >= 0 ? " (fetching " + std::to_string(int(m.fetching + 0.5)) + ")" : "";
-  std::printf("%-36s run %7.1f ms%s, curl %7.1f ms, %zu pages: run / curl %.2f (goal <= %.2f)\n", what, m.run,
-              fetching.c_str(), m.curl, m.pages, m.ratio, goal);
+  std::printf("%-36s run %7.1f ms%s, curl %7.1f ms, %zu pages: run / curl %.2f (goal <= %.2f); program's CPU %.0f ms\n",
+              what, m.run, fetching.c_str(), m.curl, m.pages, m.ratio, goal, m.cpu);
 }
 
 }  // namespace
@@ -503,9 +544,9 @@ int main(int argc, char** argv) {
     Program program(dir);
     Measured plain = Measure(program, dir / "site", {}, runs);
     Measured slow;
-    if (delayed) slow = Measure(program, dir / "site-20ms", {"--fault", "stall:0.02"}, std::max(1, runs / 2));
-    Print("headless, site as it answers:", plain, 1.3);
-    Print("headless, 20 ms added per answer:", slow, 1.03);
+    if (delayed) slow = Measure(program, dir / "site-20ms", {"--fault", "stall:0.02"}, runs);
+    Print("headless, site as it answers:", plain, 1.2);
+    Print("headless, 20 ms added per answer:", slow, 1.02);
   }
 #ifdef PELLANDOR_BENCH_X11
   if (window) {
@@ -515,9 +556,9 @@ int main(int argc, char** argv) {
     } else {
       Measured plain = Measure(program, dir / "window-site", {}, runs);
       Measured slow;
-      if (delayed) slow = Measure(program, dir / "window-site-20ms", {"--fault", "stall:0.02"}, std::max(1, runs / 2));
+      if (delayed) slow = Measure(program, dir / "window-site-20ms", {"--fault", "stall:0.02"}, runs);
       Print("real window, site as it answers:", plain, 1.3);
-      Print("real window, 20 ms added per answer:", slow, 1.03);
+      Print("real window, 20 ms added per answer:", slow, 1.02);
     }
   }
 #endif
