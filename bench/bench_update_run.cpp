@@ -49,6 +49,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/select.h>
@@ -237,20 +238,18 @@ class Program : public Runner {
   Clock::duration fetching_{};
 };
 
-// The processor time (user and system) process `pid` has used so far, in milliseconds.
+// The processor time process `pid` has used so far, all its threads, in milliseconds: the
+// scheduler's own count in nanoseconds (/proc/<pid>/task/<tid>/schedstat), far finer than
+// the clock ticks of /proc/<pid>/stat.
 double ProcessCpuMillis(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto after = stat.rfind(')');
-  if (after == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(after + 2));
-  std::string f;
-  double user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i) {
-    if (i == 14) user = std::atof(f.c_str());
-    if (i == 15) system = std::atof(f.c_str());
+  double ns = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double running = 0;
+    if (in >> running) ns += running;
   }
-  return (user + system) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+  return ns / 1e6;
 }
 
 #ifdef PELLANDOR_BENCH_X11
@@ -261,6 +260,73 @@ class WindowProgram : public Runner {
  public:
   explicit WindowProgram(const fs::path& dir) : dir_(dir / "window") {}
   ~WindowProgram() override { stop(); }
+
+  // The program at rest with the news of a stock in its ticker: its processor time (percent
+  // of one core), the X requests it makes and the times it wakes up, each a second, over
+  // `seconds`. The X requests are counted through the RECORD extension of the display,
+  // which sees every request of every client: besides the program only this benchmark is
+  // connected, and it sends none meanwhile.
+  struct AtRest {
+    double cpuPercent = -1, requests = -1, wakeups = -1;
+  };
+  AtRest TickerAtRest(bool shown, double seconds) {
+    AtRest r;
+    if (!x_ || app_ <= 0) return r;
+    if (!clicked_) {
+      // A click on the first row puts its stock's news into the ticker; the pointer then
+      // goes where it is over nothing.
+      Click(kRowX, kRowY);
+      Move(kRowX, kButtonY + 260);
+      Settle(1000);
+      clicked_ = true;
+    }
+    if (!shown) XUnmapWindow(x_, window_);  // as a window manager minimizes it
+    XSync(x_, False);
+    Settle(500);
+    Display* data = XOpenDisplay(display_.c_str());
+    int major = 0, minor = 0;
+    if (!data || !XRecordQueryVersion(x_, &major, &minor)) {
+      if (data) XCloseDisplay(data);
+      std::fprintf(stderr, "the display has no RECORD extension: X requests not counted\n");
+      data = nullptr;
+    }
+    XRecordRange* range = XRecordAllocRange();
+    range->core_requests.first = 1;
+    range->core_requests.last = 127;
+    range->ext_requests.ext_major.first = 128;
+    range->ext_requests.ext_major.last = 255;
+    range->ext_requests.ext_minor.first = 0;
+    range->ext_requests.ext_minor.last = 65535;
+    XRecordClientSpec clients = XRecordAllClients;
+    XRecordContext context = data ? XRecordCreateContext(x_, 0, &clients, 1, &range, 1) : 0;
+    XSync(x_, False);
+    long requests = 0;
+    if (context) XRecordEnableContextAsync(data, context, CountRequest, reinterpret_cast<XPointer>(&requests));
+    const double cpu = ProcessCpuMillis(app_);
+    const long wakeups = Wakeups(app_);
+    auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+      if (context) XRecordProcessReplies(data);
+      Settle(20);
+    }
+    const double ms = Millis(Clock::now() - start);
+    r.cpuPercent = (ProcessCpuMillis(app_) - cpu) / ms * 100;
+    r.wakeups = double(Wakeups(app_) - wakeups) * 1000 / ms;
+    if (context) {
+      long counted = requests;
+      r.requests = double(counted) * 1000 / ms;
+      XRecordDisableContext(x_, context);
+      XSync(x_, False);
+      XRecordProcessReplies(data);
+      XRecordFreeContext(x_, context);
+    }
+    XFree(range);
+    if (data) XCloseDisplay(data);
+    if (!shown) XMapWindow(x_, window_);
+    XSync(x_, False);
+    Settle(500);
+    return r;
+  }
 
   // False when no virtual display can be had here.
   bool available() const { return fs::exists(PELLANDOR_BIN_DIR "/pellandor") && !Which("Xvfb").empty(); }
@@ -299,6 +365,41 @@ class WindowProgram : public Runner {
  private:
   // The Update button's middle, in pixels of the window (7320, 480 twips; 750 x 375).
   static constexpr int kButtonX = 7320 / 15 + 25, kButtonY = 480 / 15 + 12;
+  // The first row of stocks (960, 1200 twips).
+  static constexpr int kRowX = 960 / 15 + 200, kRowY = 1200 / 15 + 10;
+
+  static void CountRequest(XPointer counter, XRecordInterceptData* d) {
+    if (d->category == XRecordFromClient) ++*reinterpret_cast<long*>(counter);
+    XRecordFreeData(d);
+  }
+  // The times the process was switched to, all its threads.
+  static long Wakeups(pid_t pid) {
+    long n = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+      std::ifstream in(task.path() / "status");
+      std::string line;
+      while (std::getline(in, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+          n += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return n;
+  }
+  void Move(int wx, int wy) {
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(x_, window_, DefaultRootWindow(x_), wx, wy, &x, &y, &child);
+    XTestFakeMotionEvent(x_, DefaultScreen(x_), x, y, CurrentTime);
+    XSync(x_, False);
+  }
+  void Click(int wx, int wy) {
+    Move(wx, wy);
+    Settle(100);
+    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XSync(x_, False);
+  }
+  bool clicked_ = false;
   // How long the caption stays as it is before the run counts as over.
   static constexpr int kQuietMs = 2000;
 
@@ -557,8 +658,13 @@ int main(int argc, char** argv) {
       Measured plain = Measure(program, dir / "window-site", {}, runs);
       Measured slow;
       if (delayed) slow = Measure(program, dir / "window-site-20ms", {"--fault", "stall:0.02"}, runs);
+      auto shown = program.TickerAtRest(true, 4), hidden = program.TickerAtRest(false, 4);
       Print("real window, site as it answers:", plain, 1.3);
       Print("real window, 20 ms added per answer:", slow, 1.02);
+      std::printf("ticker at rest, shown:  %.2f %% CPU (goal <= 0.2), %.0f X requests a second (goal <= 200), "
+                  "%.0f wake-ups a second\n", shown.cpuPercent, shown.requests, shown.wakeups);
+      std::printf("ticker at rest, hidden: %.2f %% CPU, %.0f X requests a second, %.0f wake-ups a second (goal 1)\n",
+                  hidden.cpuPercent, hidden.requests, hidden.wakeups);
     }
   }
 #endif
