@@ -1286,11 +1286,13 @@ void OnCheck(void*) {
   }
 }
 
-// What the widget shows now is what it has drawn.
+// What the widget shows now is what it is drawing, when it is drawn whole; drawn in part
+// (the rest clipped), it shows something unknown, and the next change draws it again.
 void Drawn(const Fl_Widget* w) {
   auto it = Tracked().find(w);
   if (it == Tracked().end()) return;
-  if (Control* c = ControlOf(const_cast<Fl_Widget*>(w))) it->second.drawn = ShownBy(*c, *w);
+  Control* c = ControlOf(const_cast<Fl_Widget*>(w));
+  it->second.drawn = c && fl_not_clipped(w->x(), w->y(), w->w(), w->h()) == 1 ? ShownBy(*c, *w) : std::string();
 }
 
 void Forget(const Fl_Widget* w) {
