@@ -1,8 +1,11 @@
 // The data sheet's option chain of 10,000 options: filling the grid from the cached page and
 // sorting it by a double click on its "Last Sale" column, against the page reader's time for
-// that table (reading the page and every row of the chain). Prints fill and sort / read.
+// that table (reading the page and every row of the chain). Prints fill and sort / read, on
+// the headless toolkit and, where Xvfb is at hand, in the real data sheet window on a virtual
+// display of its own, where filling and sorting include drawing the grid.
 //
-//   bench_sheet_sort [--runs N]
+//   bench_sheet_sort [--runs N] [--headless]
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +28,14 @@
 #include "settings/mdlRegistry.h"
 #include "update/CacheFiles.h"
 #include "update/HtmlTableImport.h"
+
+#ifdef PELLANDOR_BENCH_X11
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "platform/ui/fltk/FltkBackend.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -80,16 +91,106 @@ std::string ChainPage() {
   return page + "</table>\n</body></html>\n";
 }
 
+
+// Fills and sorts `runs` times (after one to warm up) with the toolkit in place; with
+// `drawn`, what the window shows is brought up to date inside each measure.
+void Measure(const char* where, const std::string& file, int runs, bool drawn) {
+  std::vector<double> reads, fills, sorts, ratios;
+  size_t rows = 0;
+  Sheets& s = ui::Instance<Sheets>();
+  if (drawn) {
+    s.Show();
+    // Mapped and drawn once before the first measure.
+    for (auto until = Clock::now() + std::chrono::milliseconds(500); Clock::now() < until;) ui::DoEvents();
+  }
+  auto shown = [drawn] {
+    if (drawn) ui::DoEvents();
+  };
+  for (int i = 0; i <= runs; ++i) {  // the first of them warms up
+    auto start = Clock::now();
+    {
+      auto db = HtmlTableImport(file);
+      platform::RecordSet rs = db->openRecordset(db->tableDef(kChainTable).name);
+      platform::Rows all = rs.GetRows(rs.RecordCount());
+      rows = static_cast<size_t>(all.rows());
+    }
+    double read = Millis(Clock::now() - start);
+
+    start = Clock::now();
+    s.Calls();
+    shown();
+    double view = Millis(Clock::now() - start);
+    s.SheetName = "Call";
+    s.SortDirection.reset();
+    s.FG.Row = 4;
+    s.FG.RowSel = 4;
+    s.FG.Col = 1;
+    s.FG.ColSel = 1;
+    start = Clock::now();
+    s.FG_DblClick();
+    shown();
+    double sort = Millis(Clock::now() - start);
+    if (i == 0) continue;
+    reads.push_back(read);
+    fills.push_back(view - read);  // the view reads the page too
+    sorts.push_back(sort);
+    ratios.push_back((view - read + sort) / read);
+  }
+  std::printf("%s option chain of %zu lines: read %.1f ms; fill %.1f ms, sort %.1f ms: fill and sort / read %.2f "
+              "(goal <= 0.25)\n",
+              where, rows, Median(reads), Median(fills), Median(sorts), Median(ratios));
+  ui::forms::closeAll();
+}
+
+#ifdef PELLANDOR_BENCH_X11
+// A virtual display of its own for as long as the object lives; empty name when none.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                          nullptr};
+    if (access(argv[0], X_OK) == 0 &&
+        posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char buf[32] = {};
+    ssize_t n = pid_ > 0 ? read(out[0], buf, sizeof buf - 1) : 0;
+    close(out[0]);
+    if (n > 0) name_ = ":" + std::string(buf, size_t(n - (buf[n - 1] == '\n' ? 1 : 0)));
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 7;
-  for (int i = 1; i < argc; ++i)
+  bool window = true;
+  for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    if (std::string(argv[i]) == "--headless") window = false;
+  }
 
   char t[] = "/tmp/pellandor-bench-sort-XXXXXX";
   fs::path folder = mkdtemp(t);
-  ui::HeadlessScope headless;
   auto store = platform::SettingsStore::memory();
   UseSettingsStore(store.get());
   SetProgramFolder(folder.string());
@@ -99,43 +200,24 @@ int main(int argc, char** argv) {
   const std::string file = cache::DataSheetFile(folder.string(), cache::OptionChainPage(CurrentSymbol));
   std::ofstream(file, std::ios::binary) << ChainPage();
 
-  std::vector<double> reads, fills, sorts, ratios;
-  size_t rows = 0;
   {
-    Sheets& s = ui::Instance<Sheets>();
-    for (int i = 0; i <= runs; ++i) {  // the first of them warms up
-      auto start = Clock::now();
-      {
-        auto db = HtmlTableImport(file);
-        platform::RecordSet rs = db->openRecordset(db->tableDef(kChainTable).name);
-        platform::Rows all = rs.GetRows(rs.RecordCount());
-        rows = static_cast<size_t>(all.rows());
-      }
-      double read = Millis(Clock::now() - start);
-
-      start = Clock::now();
-      s.Calls();
-      double view = Millis(Clock::now() - start);
-      s.SheetName = "Call";
-      s.SortDirection.reset();
-      s.FG.Row = 4;
-      s.FG.RowSel = 4;
-      s.FG.Col = 1;
-      s.FG.ColSel = 1;
-      start = Clock::now();
-      s.FG_DblClick();
-      double sort = Millis(Clock::now() - start);
-      if (i == 0) continue;
-      reads.push_back(read);
-      fills.push_back(view - read);  // the view reads the page too
-      sorts.push_back(sort);
-      ratios.push_back((view - read + sort) / read);
-    }
-    std::printf("option chain of %zu lines: read %.1f ms; fill %.1f ms, sort %.1f ms: fill and sort / read %.2f "
-                "(goal <= 0.25)\n",
-                rows, Median(reads), Median(fills), Median(sorts), Median(ratios));
-    ui::forms::closeAll();
+    ui::HeadlessScope headless;
+    Measure("headless:   ", file, runs, false);
   }
+#ifdef PELLANDOR_BENCH_X11
+  if (window) {
+    VirtualDisplay display;
+    if (display.name().empty()) {
+      std::printf("real window: Xvfb not found, not measured\n");
+    } else {
+      setenv("DISPLAY", display.name().c_str(), 1);
+      ui::FltkBackend backend;
+      ui::SetBackend(&backend);
+      Measure("real window:", file, runs, true);
+      ui::SetBackend(nullptr);
+    }
+  }
+#endif
   UseSettingsStore(nullptr);
   SetProgramFolder("");
   std::error_code ec;

@@ -6,7 +6,7 @@
 //
 //   bench_update_run [--runs N] [--no-delay] [--headless]
 //
-//   --runs N     runs of each kind, the median counts (default 5; half as many with the delay)
+//   --runs N     runs of each kind, the median counts (default 5)
 //   --no-delay   only the site as it answers (for strace and perf)
 //   --headless   not in the real window
 //
@@ -15,6 +15,7 @@
 // program in its window on a virtual display, clicked through XTest.
 #include <curl/curl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/select.h>
@@ -150,7 +154,20 @@ class Runner {
   virtual double run(const std::string& root) = 0;
   // Of the last run, the time its fetches took; below 0 when not known.
   virtual double fetching() const { return -1; }
+  // Of the last run, the processor time the program used (user and system), in milliseconds.
+  virtual double cpu() const { return cpu_; }
+
+ protected:
+  double cpu_ = 0;
 };
+
+// The processor time this process has used so far, in milliseconds.
+double OwnCpuMillis() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 // The program as a start on an empty machine leaves it, with the eleven stocks in the first
 // set, on the headless toolkit.
@@ -199,9 +216,12 @@ class Program : public Runner {
     auto& o = ui::Instance<Options>();
     for (int i = 0; i <= 23; ++i) o.chkUpdate(i).Value = 1;
     fetching_ = {};
+    double cpu = OwnCpuMillis();
     auto start = Clock::now();
     window_->mnu_update.Choose();
-    return Millis(Clock::now() - start);
+    double ms = Millis(Clock::now() - start);
+    cpu_ = OwnCpuMillis() - cpu;
+    return ms;
   }
   // Of the last run, the time its fetches took.
   double fetching() const override { return Millis(fetching_); }
@@ -218,6 +238,20 @@ class Program : public Runner {
   Clock::duration fetching_{};
 };
 
+// The processor time process `pid` has used so far, all its threads, in milliseconds: the
+// scheduler's own count in nanoseconds (/proc/<pid>/task/<tid>/schedstat), far finer than
+// the clock ticks of /proc/<pid>/stat.
+double ProcessCpuMillis(pid_t pid) {
+  double ns = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double running = 0;
+    if (in >> running) ns += running;
+  }
+  return ns / 1e6;
+}
+
 #ifdef PELLANDOR_BENCH_X11
 // The real program in its real window on a virtual display of its own. A run is a click on
 // the Update button through XTest; it is over at the window caption's last change, back to
@@ -226,6 +260,73 @@ class WindowProgram : public Runner {
  public:
   explicit WindowProgram(const fs::path& dir) : dir_(dir / "window") {}
   ~WindowProgram() override { stop(); }
+
+  // The program at rest with the news of a stock in its ticker: its processor time (percent
+  // of one core), the X requests it makes and the times it wakes up, each a second, over
+  // `seconds`. The X requests are counted through the RECORD extension of the display,
+  // which sees every request of every client: besides the program only this benchmark is
+  // connected, and it sends none meanwhile.
+  struct AtRest {
+    double cpuPercent = -1, requests = -1, wakeups = -1;
+  };
+  AtRest TickerAtRest(bool shown, double seconds) {
+    AtRest r;
+    if (!x_ || app_ <= 0) return r;
+    if (!clicked_) {
+      // A click on the first row puts its stock's news into the ticker; the pointer then
+      // goes where it is over nothing.
+      Click(kRowX, kRowY);
+      Move(kRowX, kButtonY + 260);
+      Settle(1000);
+      clicked_ = true;
+    }
+    if (!shown) XUnmapWindow(x_, window_);  // as a window manager minimizes it
+    XSync(x_, False);
+    Settle(500);
+    Display* data = XOpenDisplay(display_.c_str());
+    int major = 0, minor = 0;
+    if (!data || !XRecordQueryVersion(x_, &major, &minor)) {
+      if (data) XCloseDisplay(data);
+      std::fprintf(stderr, "the display has no RECORD extension: X requests not counted\n");
+      data = nullptr;
+    }
+    XRecordRange* range = XRecordAllocRange();
+    range->core_requests.first = 1;
+    range->core_requests.last = 127;
+    range->ext_requests.ext_major.first = 128;
+    range->ext_requests.ext_major.last = 255;
+    range->ext_requests.ext_minor.first = 0;
+    range->ext_requests.ext_minor.last = 65535;
+    XRecordClientSpec clients = XRecordAllClients;
+    XRecordContext context = data ? XRecordCreateContext(x_, 0, &clients, 1, &range, 1) : 0;
+    XSync(x_, False);
+    long requests = 0;
+    if (context) XRecordEnableContextAsync(data, context, CountRequest, reinterpret_cast<XPointer>(&requests));
+    const double cpu = ProcessCpuMillis(app_);
+    const long wakeups = Wakeups(app_);
+    auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+      if (context) XRecordProcessReplies(data);
+      Settle(20);
+    }
+    const double ms = Millis(Clock::now() - start);
+    r.cpuPercent = (ProcessCpuMillis(app_) - cpu) / ms * 100;
+    r.wakeups = double(Wakeups(app_) - wakeups) * 1000 / ms;
+    if (context) {
+      long counted = requests;
+      r.requests = double(counted) * 1000 / ms;
+      XRecordDisableContext(x_, context);
+      XSync(x_, False);
+      XRecordProcessReplies(data);
+      XRecordFreeContext(x_, context);
+    }
+    XFree(range);
+    if (data) XCloseDisplay(data);
+    if (!shown) XMapWindow(x_, window_);
+    XSync(x_, False);
+    Settle(500);
+    return r;
+  }
 
   // False when no virtual display can be had here.
   bool available() const { return fs::exists(PELLANDOR_BIN_DIR "/pellandor") && !Which("Xvfb").empty(); }
@@ -239,6 +340,7 @@ class WindowProgram : public Runner {
     XTestFakeMotionEvent(x_, DefaultScreen(x_), x, y, CurrentTime);
     XSync(x_, False);
     Settle(100);
+    double cpu = ProcessCpuMillis(app_);
     auto start = Clock::now();
     XTestFakeButtonEvent(x_, 1, True, CurrentTime);
     XTestFakeButtonEvent(x_, 1, False, CurrentTime);
@@ -251,7 +353,10 @@ class WindowProgram : public Runner {
         last = Clock::now();
         continue;
       }
-      if (last != Clock::time_point{} && Title() == idleTitle_) return Millis(last - start);
+      if (last != Clock::time_point{} && Title() == idleTitle_) {
+        cpu_ = ProcessCpuMillis(app_) - cpu;  // with the quiet wait, which costs next to nothing
+        return Millis(last - start);
+      }
     }
     std::fprintf(stderr, "the window's run did not end\n");
     return 0;
@@ -260,6 +365,41 @@ class WindowProgram : public Runner {
  private:
   // The Update button's middle, in pixels of the window (7320, 480 twips; 750 x 375).
   static constexpr int kButtonX = 7320 / 15 + 25, kButtonY = 480 / 15 + 12;
+  // The first row of stocks (960, 1200 twips).
+  static constexpr int kRowX = 960 / 15 + 200, kRowY = 1200 / 15 + 10;
+
+  static void CountRequest(XPointer counter, XRecordInterceptData* d) {
+    if (d->category == XRecordFromClient) ++*reinterpret_cast<long*>(counter);
+    XRecordFreeData(d);
+  }
+  // The times the process was switched to, all its threads.
+  static long Wakeups(pid_t pid) {
+    long n = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+      std::ifstream in(task.path() / "status");
+      std::string line;
+      while (std::getline(in, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+          n += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return n;
+  }
+  void Move(int wx, int wy) {
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(x_, window_, DefaultRootWindow(x_), wx, wy, &x, &y, &child);
+    XTestFakeMotionEvent(x_, DefaultScreen(x_), x, y, CurrentTime);
+    XSync(x_, False);
+  }
+  void Click(int wx, int wy) {
+    Move(wx, wy);
+    Settle(100);
+    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XSync(x_, False);
+  }
+  bool clicked_ = false;
   // How long the caption stays as it is before the run counts as over.
   static constexpr int kQuietMs = 2000;
 
@@ -443,7 +583,7 @@ class WindowProgram : public Runner {
 #endif
 
 struct Measured {
-  double run = 0, fetching = 0, curl = 0, ratio = 0;
+  double run = 0, fetching = 0, curl = 0, ratio = 0, cpu = 0;
   size_t pages = 0;
 };
 
@@ -458,11 +598,12 @@ Measured Measure(Runner& program, const fs::path& dir, std::vector<std::string> 
     return m;
   }
   if (program.run(site.root()) <= 0) return m;  // a first run fills the cache, as a daily run finds it
-  std::vector<double> runTimes, fetchTimes, curlTimes, ratios;
+  std::vector<double> runTimes, fetchTimes, curlTimes, ratios, cpuTimes;
   for (int i = 0; i < runs; ++i) {
     size_t before = site.served().size();
     runTimes.push_back(program.run(site.root()));
     fetchTimes.push_back(program.fetching());
+    cpuTimes.push_back(program.cpu());
     auto all = site.served();
     std::vector<std::string> urls(all.begin() + static_cast<long>(before), all.end());
     if (i == 0) CurlFetch(urls);  // the same warm start for curl
@@ -474,14 +615,15 @@ Measured Measure(Runner& program, const fs::path& dir, std::vector<std::string> 
   m.fetching = Median(fetchTimes);
   m.curl = Median(curlTimes);
   m.ratio = Median(ratios);
+  m.cpu = Median(cpuTimes);
   return m;
 }
 
 void Print(const char* what, const Measured& m, double goal) {
   if (m.curl <= 0) return;
   std::string fetching = m.fetching >= 0 ? " (fetching " + std::to_string(int(m.fetching + 0.5)) + ")" : "";
-  std::printf("%-36s run %7.1f ms%s, curl %7.1f ms, %zu pages: run / curl %.2f (goal <= %.2f)\n", what, m.run,
-              fetching.c_str(), m.curl, m.pages, m.ratio, goal);
+  std::printf("%-36s run %7.1f ms%s, curl %7.1f ms, %zu pages: run / curl %.2f (goal <= %.2f); program's CPU %.0f ms\n",
+              what, m.run, fetching.c_str(), m.curl, m.pages, m.ratio, goal, m.cpu);
 }
 
 }  // namespace
@@ -503,9 +645,9 @@ int main(int argc, char** argv) {
     Program program(dir);
     Measured plain = Measure(program, dir / "site", {}, runs);
     Measured slow;
-    if (delayed) slow = Measure(program, dir / "site-20ms", {"--fault", "stall:0.02"}, std::max(1, runs / 2));
-    Print("headless, site as it answers:", plain, 1.3);
-    Print("headless, 20 ms added per answer:", slow, 1.03);
+    if (delayed) slow = Measure(program, dir / "site-20ms", {"--fault", "stall:0.02"}, runs);
+    Print("headless, site as it answers:", plain, 1.2);
+    Print("headless, 20 ms added per answer:", slow, 1.02);
   }
 #ifdef PELLANDOR_BENCH_X11
   if (window) {
@@ -515,9 +657,14 @@ int main(int argc, char** argv) {
     } else {
       Measured plain = Measure(program, dir / "window-site", {}, runs);
       Measured slow;
-      if (delayed) slow = Measure(program, dir / "window-site-20ms", {"--fault", "stall:0.02"}, std::max(1, runs / 2));
+      if (delayed) slow = Measure(program, dir / "window-site-20ms", {"--fault", "stall:0.02"}, runs);
+      auto shown = program.TickerAtRest(true, 4), hidden = program.TickerAtRest(false, 4);
       Print("real window, site as it answers:", plain, 1.3);
-      Print("real window, 20 ms added per answer:", slow, 1.03);
+      Print("real window, 20 ms added per answer:", slow, 1.02);
+      std::printf("ticker at rest, shown:  %.2f %% CPU (goal <= 0.2), %.0f X requests a second (goal <= 200), "
+                  "%.0f wake-ups a second\n", shown.cpuPercent, shown.requests, shown.wakeups);
+      std::printf("ticker at rest, hidden: %.2f %% CPU, %.0f X requests a second, %.0f wake-ups a second (goal 1)\n",
+                  hidden.cpuPercent, hidden.requests, hidden.wakeups);
     }
   }
 #endif

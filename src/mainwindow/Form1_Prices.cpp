@@ -154,6 +154,7 @@ void Form1::wirePrices() {
 }
 
 void Form1::LoadDetails() {
+  ui::RecheckPictures();  // once for all the rows
   const DisplayOptions o = ReadDisplayOptions();
   Clear();
   for (int i = 0; i <= 4; ++i) {

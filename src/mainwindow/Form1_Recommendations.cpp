@@ -87,7 +87,7 @@ std::vector<uint8_t> FetchReport(Form1& w, const std::string& symbol) {
 // picture ends the task.
 ui::Picture BarStylePicture(const std::string& path, const std::string& name) {
   const std::string file = PictureFile(path, name);
-  if (!platform::files::IsRegularFile(file)) return {};
+  if (!ui::PictureFileExists(file)) return {};
   ui::Picture p = ui::LoadPicture(file);
   if (p.empty()) throw TaskEnds{};
   return p;

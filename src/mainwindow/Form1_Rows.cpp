@@ -49,7 +49,7 @@ std::string RowCaption(int k) {
 // is no picture ends the drawing.
 ui::Picture BarStylePicture(const std::string& path, const std::string& name) {
   const std::string file = PictureFile(path, name);
-  if (!platform::files::IsRegularFile(file)) return {};
+  if (!ui::PictureFileExists(file)) return {};
   ui::Picture p = ui::LoadPicture(file);
   if (p.empty()) throw DrawingEnds{};
   return p;
@@ -181,6 +181,7 @@ void Form1::mnu_StockPop_Click() {
 double Form1::MarkerLeft(double R, double W) { return (R * (W * 2.5 / 100) + (W - W * 6.5 / 100) * (5 - R)) / 4; }
 
 void Form1::LoadFromDisk() {
+  ui::RecheckPictures();  // once for all the rows
   try {
     // 1, 2. The rows' width, and empty rows.
     const double W = std::lround(double(img(0).Width) / ui::TwipsPerPixel);

@@ -15,6 +15,9 @@ namespace {
 constexpr int LastTask = 20;
 
 void RunTask(Form1& w, int i) {
+  // The tasks that draw rows draw each row of the set once: the picture files are looked at
+  // again for the task, not for each row.
+  ui::RecheckPictures();
   switch (i) {
     case 0: w.UpdateRec(); break;
     case 1: w.UpdateCurrentPrices(); break;

@@ -2,6 +2,7 @@
 
 #include "platform/sys/Files.h"
 #include "platform/sys/System.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 std::string gFolder;
@@ -15,14 +16,17 @@ std::string ProgramFolder() {
   return data.empty() ? exe : data;
 }
 
-void SetProgramFolder(const std::string& folder) { gFolder = folder; }
+void SetProgramFolder(const std::string& folder) {
+  gFolder = folder;
+  ui::RecheckPictures();
+}
 
 std::string PictureFile(const std::string& programFolder, const std::string& name) {
   std::string p = platform::files::Join(programFolder, name);
-  if (platform::files::IsRegularFile(p)) return p;
+  if (ui::PictureFileExists(p)) return p;
   for (const std::string& dir : {platform::ExecutableFolder(), platform::InstalledDataFolder()}) {
     std::string other = platform::files::Join(dir, name);
-    if (platform::files::IsRegularFile(other)) return other;
+    if (ui::PictureFileExists(other)) return other;
   }
   return p;
 }

@@ -591,6 +591,25 @@ TEST_F(CurrentPrices, MissingPicturesLeaveTheRowsWithoutPictures) {
   EXPECT_EQ(row(0), (Shown{"IBM", {kTen + "Price: 45 3/8\tChange: -1 1/4\t% Change: -2.7%\tVolume: 1,234,500"}, ""}));
 }
 
+TEST_F(CurrentPrices, APictureFileChangedOnDiskShowsAtTheNextDrawingOfTheRows) {
+  putSlot(1, 0, "Symbol", "IBM");
+  putSlot(1, 0, "Name", "Acme");
+  putSlot(1, 0, "Data", kAcme);
+  w->LoadDetails();
+  const ui::Picture before = w->img(0).PictureProp.get();
+  ASSERT_FALSE(before.empty());
+  // Another arrow of another size in the file's place; then no picture at all there.
+  const std::string arrow = folder + "/dn.kep";
+  fs::copy_file(fs::path(PELLANDOR_BIN_DIR) / "B1.kep", arrow, fs::copy_options::overwrite_existing);
+  w->LoadDetails();
+  const ui::Picture after = w->img(0).PictureProp.get();
+  EXPECT_EQ(after.path, arrow);
+  EXPECT_NE(std::pair(after.widthPx, after.heightPx), std::pair(before.widthPx, before.heightPx));
+  std::ofstream(arrow, std::ios::binary | std::ios::trunc) << "no picture";
+  w->LoadDetails();
+  EXPECT_TRUE(w->img(0).PictureProp->empty());
+}
+
 TEST_F(CurrentPrices, LoadDetailsDrawsTheElevenRowsOfTheSetShown) {
   CurrentSetKey = "Set4";
   putSlot(4, 0, "Symbol", "IBM");

@@ -76,6 +76,23 @@ bool bindName(sqlite3_stmt* s, int i, std::string_view name) {
          sqlite3_bind_text(s, i, name.empty() ? "" : name.data(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+// A key or value name, or a whole path, as the copy of the file files it: ASCII letters
+// folded, empty path components left out.
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+std::string foldedPath(std::string_view path) {
+  std::string out;
+  for (std::string_view part : componentsOf(path)) {
+    out += folded(part);
+    out += '\\';
+  }
+  return out;
+}
+
 // Runs one statement that gives no rows; true on success.
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -556,14 +573,25 @@ std::string SettingsStore::defaultFile() {
 }
 
 std::optional<int64_t> SettingsStore::findKey(std::string_view path) const {
-  int64_t id = 0;
+  const std::string filed = batches_ == 0 ? foldedPath(path) : std::string();
+  if (batches_ == 0)
+    if (auto known = known_.keys.find(filed); known != known_.keys.end()) return known->second;
+  std::optional<int64_t> id = 0;
   for (std::string_view part : componentsOf(path)) {
     Use s(st_->findKey);
-    sqlite3_bind_int64(s, 1, id);
-    if (!bindName(s, 2, part) || sqlite3_step(s) != SQLITE_ROW) return std::nullopt;
+    sqlite3_bind_int64(s, 1, *id);
+    if (!bindName(s, 2, part) || sqlite3_step(s) != SQLITE_ROW) {
+      id.reset();
+      break;
+    }
     id = sqlite3_column_int64(s, 0);
   }
+  if (batches_ == 0) known_.keys[filed] = id;
   return id;
+}
+
+void SettingsStore::forgetValue(int64_t key, std::string_view name) {
+  if (auto k = known_.values.find(key); k != known_.values.end()) k->second.erase(folded(name));
 }
 
 bool SettingsStore::step(sqlite3_stmt* statement) {
@@ -671,6 +699,8 @@ bool SettingsStore::createKey(std::string_view path) {
   if (!st_) return false;
   if (findKey(path)) return true;
   if (!begin()) return false;
+  // The keys found missing are made now (or, when this fails, maybe some of them).
+  known_.keys.clear();
   int64_t id = 0;
   for (std::string_view part : componentsOf(path)) {
     bool found;
@@ -705,6 +735,10 @@ bool SettingsStore::deleteKey(std::string_view path) {
   auto id = findKey(path);
   bool ok = id.has_value();
   if (ok) {
+    known_.keys.clear();
+    known_.values.erase(*id);
+  }
+  if (ok) {
     Use s(st_->hasChild);
     sqlite3_bind_int64(s, 1, *id);
     ok = sqlite3_step(s) == SQLITE_DONE;
@@ -734,8 +768,18 @@ std::optional<RegData> SettingsStore::value(std::string_view path, std::string_v
   if (!st_) return std::nullopt;
   auto id = findKey(path);
   if (!id) return std::nullopt;
+  if (batches_ > 0) return read(*id, name);
+  auto& values = known_.values[*id];
+  const std::string filed = folded(name);
+  if (auto known = values.find(filed); known != values.end()) return known->second;
+  auto v = read(*id, name);
+  values.emplace(filed, v);
+  return v;
+}
+
+std::optional<RegData> SettingsStore::read(int64_t key, std::string_view name) const {
   Use s(st_->getValue);
-  sqlite3_bind_int64(s, 1, *id);
+  sqlite3_bind_int64(s, 1, key);
   if (!bindName(s, 2, name) || sqlite3_step(s) != SQLITE_ROW) return std::nullopt;
 
   RegData v;
@@ -785,9 +829,18 @@ bool SettingsStore::setValue(std::string_view path, std::string_view name, const
   }
   if (!ok) {
     rollback();
+    if (id) forgetValue(*id, name);
     return false;
   }
-  return commit();
+  // Inside a batch the write is not on disk yet: the copy learns it from the file later.
+  ok = commit();
+  if (ok && batches_ == 0) {
+    RegData stored = v;
+    if (stored.kind == RegData::Number) stored.text.clear();
+    known_.values[*id][folded(name)] = std::move(stored);
+  } else
+    forgetValue(*id, name);
+  return ok;
 }
 
 }  // namespace platform

@@ -11,6 +11,9 @@
 // are taken one after the other. No
 // call throws and none reports more than its result: a store whose file cannot be written
 // any more simply fails its writes.
+//
+// The file is this program's alone while it runs, so reads are answered from a copy of what
+// was read or written before; a write enters the copy only once it is on disk.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -122,6 +126,18 @@ class SettingsStore {
   bool commit();
   void rollback();
   bool step(sqlite3_stmt* s);
+
+  // What the file holds as far as this process has read or written it: key ids by path, and
+  // values (or their absence) by key id and name, both with names folded to lower case.
+  // Only what is on disk enters it, so it is filled and updated only outside batches; a
+  // write inside a batch takes its entries out.
+  struct Known {
+    std::unordered_map<std::string, std::optional<int64_t>> keys;
+    std::unordered_map<int64_t, std::unordered_map<std::string, std::optional<RegData>>> values;
+  };
+  void forgetValue(int64_t key, std::string_view name);
+  std::optional<RegData> read(int64_t key, std::string_view name) const;
+  mutable Known known_;
 
   mutable std::recursive_mutex mutex_;
   int batches_ = 0;  // batches open

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
+#include "platform/sys/Files.h"
 #include "platform/sys/PictureFile.h"
 #include "platform/ui/Backend.h"
 
@@ -54,15 +56,47 @@ void SetBackend(Backend* b) { gBackend = b; }
 Backend& CurrentBackend() { return gBackend ? *gBackend : gNull; }
 bool HasBackend() { return gBackend != nullptr; }
 
+namespace {
+unsigned gPictureRound = 1;
+// What was found at each path, and in which round.
+struct Found {
+  unsigned round = 0;
+  bool file = false;
+  bool probed = false;
+  Picture picture;
+};
+std::unordered_map<std::string, Found>& FoundPictures() {
+  static std::unordered_map<std::string, Found> found;
+  return found;
+}
+// A file found is taken as there for the rest of the round; one missing is looked for again
+// each time, so a file put there shows at once.
+Found& FoundAt(const std::string& path) {
+  Found& f = FoundPictures()[path];
+  if (f.round != gPictureRound || !f.file) f = {gPictureRound, platform::files::IsRegularFile(path), false, {}};
+  return f;
+}
+}  // namespace
+
+void RecheckPictures() {
+  ++gPictureRound;
+  FoundPictures().clear();
+}
+unsigned PictureRound() { return gPictureRound; }
+
+bool PictureFileExists(const std::string& path) { return !path.empty() && FoundAt(path).file; }
+
 Picture LoadPicture(const std::string& path) {
-  Picture p;
-  if (path.empty()) return p;
-  auto info = platform::ProbePicture(path);
-  if (!info) return p;
-  p.path = path;
-  p.widthPx = info->width;
-  p.heightPx = info->height;
-  return p;
+  if (path.empty()) return {};
+  Found& f = FoundAt(path);
+  if (f.probed) return f.picture;
+  f.probed = true;
+  auto info = f.file ? platform::ProbePicture(path) : std::nullopt;
+  if (!info) return f.picture;
+  f.picture.path = path;
+  f.picture.widthPx = info->width;
+  f.picture.heightPx = info->height;
+  return f.picture;
 }
 
 void Raise(const std::function<void()>& ev) {

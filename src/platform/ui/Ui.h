@@ -69,6 +69,15 @@ struct Picture {
 };
 // An empty picture when the file is missing or is no picture: callers never fail on it.
 Picture LoadPicture(const std::string& path);
+// Picture files are looked at once and what was found is kept (also by the toolkit, which
+// keeps the pixels): a file is looked at again only after RecheckPictures(), which the program
+// calls once per drawing of all its rows, so a file changed on disk shows from then on (a
+// file missing is looked for each time).
+void RecheckPictures();
+// How many times the pictures were rechecked: what was found in an earlier round is stale.
+unsigned PictureRound();
+// Whether a regular file is at path, as found in this round.
+bool PictureFileExists(const std::string& path);
 
 // A property: reads like its value; an assignment that changes the value tells the owner.
 template <class T>

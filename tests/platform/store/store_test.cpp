@@ -662,6 +662,48 @@ TEST_F(StoreFile, AFolderThatCannotBeWrittenOrAFullDiskStillGivesTheSettings) {
     }
 }
 
+TEST_F(StoreFile, AWriteThatDoesNotReachTheDiskIsNeverReadAsSaved) {
+  // The store has read the value (and answers from what it read); then the disk is full.
+  struct Write {
+    const char* what;
+    std::function<bool(SettingsStore&)> make;
+  };
+  const Write writes[] = {
+      {"a write of its own", [](SettingsStore& s) { return s.setValue(kProduct, "Path", text("changed")); }},
+      {"a batch",
+       [](SettingsStore& s) {
+         SettingsStore::Batch batch(s);
+         s.setValue(kProduct, "Path", text("changed"));
+         s.setValue(kProduct, "New", text(std::string(8192, 'x')));
+         return batch.commit();
+       }},
+      {"a new key", [](SettingsStore& s) { return s.createKey(std::string(kProduct) + "\\" + std::string(4000, 'k')); }},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    TempFolder d;
+    const std::string f = d / "settings.db";
+    {
+      auto s = SettingsStore::open(f).store;
+      s->createKey(kProduct);
+      s->setValue(kProduct, "Path", text("/opt/pellandor"));
+    }
+    std::string told = inChild([&] {
+      auto s = SettingsStore::open(f).store;
+      std::string before = shown(s->value(kProduct, "Path")) + " " + shown(s->value(kProduct, "New")) + " " +
+                           std::to_string(s->keyExists(std::string(kProduct) + "\\" + std::string(4000, 'k')));
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit none = {0, 0};
+      if (::setrlimit(RLIMIT_FSIZE, &none) != 0) return std::string("no limit");
+      std::string written = w.make(*s) ? "written" : "failed";
+      return before + "; " + written + "; " + shown(s->value(kProduct, "Path")) + " " +
+             shown(s->value(kProduct, "New")) + " " +
+             std::to_string(s->keyExists(std::string(kProduct) + "\\" + std::string(4000, 'k')));
+    });
+    EXPECT_EQ(told, "text:/opt/pellandor none 0; failed; text:/opt/pellandor none 0");
+  }
+}
+
 TEST_F(StoreFile, AFileThatIsNoStoreIsMovedAsideUnchanged) {
   struct Case {
     const char* what;

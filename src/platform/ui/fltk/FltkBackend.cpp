@@ -414,15 +414,20 @@ void FltkBackend::formChanged(Form& f, PropId id) {
       else w->show();  // mapped again: out of its icon, in front
       break;
     case PropId::Drawing:  // Refresh: drawn now
+      DrawChangedNow();
       syncForm(f, *w);
       w->redraw();
       if (w->shown()) w->wait_for_expose();
       Fl::flush();
       break;
-    default:
+    default: {
+      const Fl_Color before = w->color();
       syncForm(f, *w);
-      w->redraw();
+      // The caption is shown by the window manager: a new one leaves the window's inside as
+      // it is (it changes with every page of an update run).
+      if (id != PropId::Caption || w->color() != before) w->redraw();
       break;
+    }
   }
 }
 
@@ -548,6 +553,7 @@ void FltkBackend::exposeShownWindows() {
 
 void FltkBackend::sleep(int milliseconds) {
   // What was shown before the pause stays on the screen through it.
+  DrawChangedNow();
   exposeShownWindows();
   Fl::flush();
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

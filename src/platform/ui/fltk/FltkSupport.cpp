@@ -183,6 +183,7 @@ void DrawTextBlock(std::string_view text, int x, int y, int w, int h, Fl_Align a
 namespace {
 
 struct Cached {
+  unsigned round = 0;  // the round of the pictures (ui::PictureRound) it was last looked at in
   time_t mtime = 0;
   off_t size = -1;
   std::unique_ptr<Fl_Image> image;
@@ -211,13 +212,16 @@ std::unique_ptr<Fl_Image> Read(const std::string& path) {
 
 Cached* Lookup(const std::string& path) {
   if (path.empty()) return nullptr;
-  struct stat st;
   auto& cache = Cache();
+  if (auto known = cache.find(path); known != cache.end() && known->second.round == PictureRound())
+    return known->second.image ? &known->second : nullptr;
+  struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    cache.erase(path);
+    cache.erase(path);  // looked for again each time, so a file put there shows at once
     return nullptr;
   }
   Cached& c = cache[path];
+  c.round = PictureRound();
   if (c.size != st.st_size || c.mtime != st.st_mtime) {
     c.size = st.st_size;
     c.mtime = st.st_mtime;

@@ -3,17 +3,26 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Image.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/x.H>
 
 #include <algorithm>
+#include <chrono>
+#include <unordered_map>
+#include <cmath>
 #include <cstring>
 
 #include "platform/sys/PointerPictures.h"
 #include "platform/ui/fltk/FltkDraw.h"
 #include "platform/ui/fltk/FltkGrid.h"
+#include "platform/ui/fltk/FltkX11.h"
 
 namespace ui::fltk {
 
 namespace {
+
+// Labels and picture boxes: what they show is noted when drawn (see RedrawWhenShownChanged).
+void Drawn(const Fl_Widget* w);
+void Forget(const Fl_Widget* w);
 
 // Twips per pixel of the control's own coordinates.
 int ScaleOf(const Control& c) {
@@ -412,6 +421,7 @@ int LabelWidget::handle(int e) { return HandleControlEvent(this, glue, e, NoBase
 void LabelWidget::draw() {
   auto* l = dynamic_cast<Label*>(ControlOf(this));
   if (!l) return;
+  Drawn(this);
   fl_push_clip(x(), y(), w(), h());
   if (!l->Transparent) fl_rectf(x(), y(), w(), h(), ToFl(l->BackColor));
   int inset = l->BorderStyle ? room::LabelBorder : 0;
@@ -521,6 +531,7 @@ void PictureWidget::draw() {
   bool full = damage() & ~FL_DAMAGE_CHILD;
   fl_push_clip(x(), y(), w(), h());
   if (full) {
+    Drawn(this);
     fl_rectf(x(), y(), w(), h(), ToFl(p->BackColor));
     if (Fl_Image* img = PictureImage(p->PictureProp->path)) img->draw(x(), y());
     bool pixels = p->PixelScale;
@@ -598,6 +609,9 @@ void FrameWidget::draw() {
 namespace {
 constexpr int kItemGap = 36;
 
+// The ticker's frames: at most 16 a second, whatever its scroll delay (each wakes the
+// program and the display).
+constexpr double kTickerFrameSeconds = 0.0625;
 // The ticker's two delays in seconds; a control without its model scrolls 40 pixels a second.
 double StepSeconds(const NewsTicker* t) { return (t ? std::max(1, t->ScrollDelay.get()) : 25) / 1000.0; }
 double PauseSeconds(const NewsTicker* t) { return (t ? std::max(0, t->PauseDelay.get()) : 0) / 1000.0; }
@@ -605,7 +619,10 @@ double PauseSeconds(const NewsTicker* t) { return (t ? std::max(0, t->PauseDelay
 
 TickerWidget::TickerWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { glue.dblClicks = false; }
 
-TickerWidget::~TickerWidget() { Fl::remove_timeout(Tick, this); }
+TickerWidget::~TickerWidget() {
+  Fl::remove_timeout(Tick, this);
+  dropStrip();
+}
 
 void TickerWidget::setText(const std::string& text) {
   if (text == text_) return;
@@ -619,37 +636,48 @@ void TickerWidget::setText(const std::string& text) {
     start = semi + 1;
   }
   measured_ = false;
+  dropStrip();
   offset_ = 0;
   hover_ = pressed_ = -1;
-  if (!items_.empty() && !ticking_) {
-    ticking_ = true;
-    Fl::add_timeout(StepSeconds(dynamic_cast<NewsTicker*>(ControlOf(this))), Tick, this);
-  }
+  startTicking();
   redraw();
+}
+
+void TickerWidget::startTicking() {
+  if (items_.empty() || ticking_) return;
+  ticking_ = true;
+  Fl::add_timeout(StepSeconds(dynamic_cast<NewsTicker*>(ControlOf(this))), Tick, this);
 }
 
 void TickerWidget::Tick(void* self) {
   auto* t = static_cast<TickerWidget*>(self);
-  if (t->items_.empty()) {
+  // Out of sight or under the mouse the strip stands, without a timer: showing it again
+  // (FL_SHOW, a drawing) or the mouse leaving it starts it again.
+  Fl_Window* win = t->window();
+  if (t->items_.empty() || !t->visible_r() || !win || !win->shown() || Fl::belowmouse() == t) {
     t->ticking_ = false;
     return;
   }
   const auto* model = dynamic_cast<NewsTicker*>(ControlOf(t));
-  double step = StepSeconds(model);
-  if (!t->visible_r() || Fl::belowmouse() == t) {
-    Fl::repeat_timeout(step, Tick, self);
-    return;
-  }
-  t->offset_ += 1;
-  if (t->measured_ && t->stripLeft() + t->total_ < t->x()) t->offset_ = 0;  // round again from the right
-  // An item that has just reached the left edge stands there for the pause.
+  // A pixel each scroll delay, shown in frames of several pixels when the delay is shorter
+  // than a frame.
+  const double step = StepSeconds(model);
+  int pixels = std::max(1, int(std::lround(kTickerFrameSeconds / step)));
+  // An item about to reach the left edge ends the frame there and stands for the pause.
   bool arrived = false;
   if (t->measured_)
-    for (int start : t->starts_)
-      if (t->stripLeft() + start == t->x()) arrived = true;
+    for (int start : t->starts_) {
+      int to = t->stripLeft() + start - t->x();
+      if (to > 0 && to <= pixels) {
+        pixels = to;
+        arrived = true;
+      }
+    }
+  t->offset_ += pixels;
+  if (t->measured_ && t->stripLeft() + t->total_ < t->x()) t->offset_ = 0;  // round again from the right
   double pause = PauseSeconds(model);
-  Fl::repeat_timeout(arrived && pause > 0 ? pause : step, Tick, self);
-  t->redraw();
+  Fl::repeat_timeout(arrived && pause > 0 ? pause : pixels * step, Tick, self);
+  if (!t->copyInView()) t->redraw();
 }
 
 void TickerWidget::measure() {
@@ -679,6 +707,9 @@ int TickerWidget::itemAt(int mouseX) const {
 int TickerWidget::handle(int e) {
   return HandleControlEvent(this, glue, e, [this](int ev) {
     switch (ev) {
+      case FL_SHOW:
+        startTicking();
+        return 0;
       case FL_ENTER:
       case FL_MOVE: {
         int at = itemAt(Fl::event_x());
@@ -691,6 +722,7 @@ int TickerWidget::handle(int e) {
       case FL_LEAVE:
         hover_ = -1;
         redraw();
+        startTicking();
         return 1;
       case FL_PUSH:
         pressed_ = Fl::event_button() == FL_LEFT_MOUSE ? itemAt(Fl::event_x()) : -1;
@@ -713,33 +745,88 @@ int TickerWidget::handle(int e) {
   });
 }
 
-void TickerWidget::draw() {
+namespace {
+// The strip's own colours unless the program gave some: light text on dark grey.
+Fl_Color TickerBack(const NewsTicker* t) {
+  Color c = t ? t->BackColor.get() : SystemButtonFace;
+  return c >= SystemColorBase ? fl_rgb_color(64, 64, 64) : ToFl(c);
+}
+Fl_Color TickerFore(const NewsTicker* t) {
+  Color c = t ? t->ForeColor.get() : SystemWindowText;
+  return c >= SystemColorBase ? fl_rgb_color(235, 235, 235) : ToFl(c);
+}
+// The widest picture X makes.
+constexpr int kWidestStrip = 32767;
+}  // namespace
+
+// The items with their left edge at `left`, in the strip `top` high; with `bands`, the item
+// pressed and the item under the mouse on a band of their colour. Items out of the clip
+// are left out.
+void TickerWidget::drawItems(int left, int top, bool bands) {
   auto* t = dynamic_cast<NewsTicker*>(ControlOf(this));
-  // The strip's own colours unless the program gave some: light text on dark grey.
-  Color bgc = t ? t->BackColor.get() : SystemButtonFace;
-  Color fgc = t ? t->ForeColor.get() : SystemWindowText;
-  Fl_Color bg = bgc >= SystemColorBase ? fl_rgb_color(64, 64, 64) : ToFl(bgc);
-  Fl_Color fg = fgc >= SystemColorBase ? fl_rgb_color(235, 235, 235) : ToFl(fgc);
-  fl_push_clip(x(), y(), w(), h());
-  fl_rectf(x(), y(), w(), h(), bg);
-  measure();
-  int base = y() + (h() + fl_height()) / 2 - fl_descent();
-  int left = stripLeft();
+  UseFont(t ? t->FontProp.get() : Font());
+  int base = top + (h() + fl_height()) / 2 - fl_descent();
   for (size_t i = 0; i < items_.size(); ++i) {
     int ix = left + starts_[i];
-    if (ix > x() + w()) break;
-    if (ix + widths_[i] + kItemGap < x()) continue;
+    if (fl_not_clipped(ix - 4, top, widths_[i] + kItemGap + 8, h()) == 0) continue;
     int at = int(i);
-    // The item pressed, and the item under the mouse, stand on a band of their colour.
-    if (t && (at == pressed_ || at == hover_)) {
+    if (bands && t && (at == pressed_ || at == hover_)) {
       Color band = at == pressed_ ? t->ClickColor.get() : t->HighlightColor.get();
-      fl_rectf(ix - 4, y() + 2, widths_[i] + 8, h() - 4, ToFl(band));
+      fl_rectf(ix - 4, top + 2, widths_[i] + 8, h() - 4, ToFl(band));
     }
-    fl_color(fg);
+    fl_color(TickerFore(t));
     fl_draw(items_[i].c_str(), ix, base);
-    if (at == hover_) fl_xyline(ix, base + 2, ix + widths_[i]);
+    if (bands && at == hover_) fl_xyline(ix, base + 2, ix + widths_[i]);
     fl_color(fl_rgb_color(150, 150, 150));
-    fl_pie(ix + widths_[i] + kItemGap / 2 - 2, y() + h() / 2 - 2, 5, 5, 0, 360);
+    fl_pie(ix + widths_[i] + kItemGap / 2 - 2, top + h() / 2 - 2, 5, 5, 0, 360);
+  }
+}
+
+void TickerWidget::dropStrip() {
+  if (strip_) fl_delete_offscreen(Fl_Offscreen(strip_));
+  strip_ = 0;
+  stripKey_.clear();
+}
+
+bool TickerWidget::stripReady() {
+  auto* t = dynamic_cast<NewsTicker*>(ControlOf(this));
+  const Font f = t ? t->FontProp.get() : Font();
+  std::string key = std::to_string(w()) + "x" + std::to_string(h()) + " " + std::to_string(TickerBack(t)) + " " +
+                    std::to_string(TickerFore(t)) + " " + f.name + " " + std::to_string(f.size) + " " +
+                    std::to_string(f.bold) + std::to_string(f.italic) + std::to_string(f.underline);
+  if (strip_ && key == stripKey_) return true;
+  dropStrip();
+  measure();
+  const int width = total_ + 2 * w();
+  if (items_.empty() || w() <= 0 || h() <= 0 || width > kWidestStrip || !fl_window) return false;
+  Fl_Offscreen pix = fl_create_offscreen(width, h());
+  if (!pix) return false;
+  fl_begin_offscreen(pix);
+  fl_push_no_clip();
+  fl_rectf(0, 0, width, h(), TickerBack(t));
+  drawItems(w(), 0, false);
+  fl_pop_clip();
+  fl_end_offscreen();
+  strip_ = pix;
+  stripKey_ = key;
+  return true;
+}
+
+bool TickerWidget::copyInView() {
+  if (!strip_ || hover_ >= 0 || pressed_ >= 0 || damage() || !measured_) return false;
+  return CopyOntoWindow(window(), strip_, x() - stripLeft() + w(), 0, w(), h(), x(), y());
+}
+
+void TickerWidget::draw() {
+  auto* t = dynamic_cast<NewsTicker*>(ControlOf(this));
+  startTicking();  // shown again: a minimized window brought back, a control made visible
+  fl_push_clip(x(), y(), w(), h());
+  if (hover_ < 0 && pressed_ < 0 && stripReady()) {
+    fl_copy_offscreen(x(), y(), w(), h(), strip_, x() - stripLeft() + w(), 0);
+  } else {
+    fl_rectf(x(), y(), w(), h(), TickerBack(t));
+    measure();
+    drawItems(stripLeft(), y(), true);
   }
   fl_pop_clip();
 }
@@ -1123,9 +1210,144 @@ void SyncWidget(Control& c, Fl_Widget& w) {
     default:
       break;
   }
-  if (SeeThrough(c, w)) DamageBehind(w);
-  else w.redraw();
+  RedrawWhenShownChanged(c, w);
 }
+
+// ---- drawing again only what changed ------------------------------------------------------
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+
+// What a label or a picture box shows, as text; empty for the other controls, which are not
+// kept track of.
+std::string ShownBy(const Control& c, const Fl_Widget& w) {
+  std::string out;
+  auto add = [&out](const auto&... parts) { ((out += std::to_string(parts), out += ','), ...); };
+  auto addText = [&out](const std::string& t) {
+    out += std::to_string(t.size());
+    out += ':';
+    out += t;
+  };
+  auto addFont = [&](const Font& f) {
+    addText(f.name);
+    add(f.size, f.bold, f.italic, f.underline);
+  };
+  add(w.x(), w.y(), w.w(), w.h(), w.active_r());
+  if (c.kind() == Kind::Label) {
+    auto& l = static_cast<const Label&>(c);
+    out += 'L';
+    add(l.Transparent.get(), l.BackColor.get(), l.ForeColor.get(), l.BorderStyle.get(), l.Alignment.get());
+    addFont(l.FontProp);
+    addText(l.Caption);
+    return out;
+  }
+  if (c.kind() != Kind::PictureBox) return {};
+  auto& p = static_cast<const PictureBox&>(c);
+  out += 'P';
+  add(p.BackColor.get(), p.PixelScale.get(), p.BorderStyle.get(), PictureRound());
+  addText(p.PictureProp->path);
+  for (const DrawItem& d : p.displayList()) {
+    add(int(d.type), d.x, d.y, d.w, d.h, d.color);
+    addText(d.text);
+    addText(d.picture.path);
+    addFont(d.font);
+  }
+  return out;
+}
+
+struct Marked {
+  std::string drawn;  // what the widget showed when last drawn
+  bool pending = false;
+};
+std::unordered_map<const Fl_Widget*, Marked>& Tracked() {
+  static std::unordered_map<const Fl_Widget*, Marked> tracked;
+  return tracked;
+}
+int gPending = 0;
+double gLastFrame = -1;  // Fl::seconds of the last frame drawn
+bool gFrameAwaited = false;
+
+double Now() {
+  static const auto start = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void DrawChanged() {
+  gLastFrame = Now();
+  for (auto& [widget, m] : Tracked()) {
+    if (!m.pending) continue;
+    m.pending = false;
+    auto* w = const_cast<Fl_Widget*>(widget);
+    Control* c = ControlOf(w);
+    if (!c || ShownBy(*c, *w) == m.drawn) continue;
+    if (SeeThrough(*c, *w)) DamageBehind(*w);
+    else w->redraw();
+  }
+  gPending = 0;
+}
+
+void OnFrame(void*) { gFrameAwaited = false; }
+
+// Before each bringing up to date of the display: the marks, once a frame has passed.
+void OnCheck(void*) {
+  if (gPending == 0) return;
+  double wait = gLastFrame + kFrameSeconds - Now();
+  if (wait <= 0) {
+    DrawChanged();
+  } else if (!gFrameAwaited) {
+    gFrameAwaited = true;
+    Fl::add_timeout(wait, OnFrame);  // wakes the loop when the frame is due
+  }
+}
+
+// What the widget shows now is what it is drawing, when it is drawn whole; drawn in part
+// (the rest clipped), it shows something unknown, and the next change draws it again.
+void Drawn(const Fl_Widget* w) {
+  auto it = Tracked().find(w);
+  if (it == Tracked().end()) return;
+  Control* c = ControlOf(const_cast<Fl_Widget*>(w));
+  it->second.drawn = c && fl_not_clipped(w->x(), w->y(), w->w(), w->h()) == 1 ? ShownBy(*c, *w) : std::string();
+}
+
+void Forget(const Fl_Widget* w) {
+  auto it = Tracked().find(w);
+  if (it == Tracked().end()) return;
+  if (it->second.pending) --gPending;
+  Tracked().erase(it);
+}
+
+}  // namespace
+
+void RedrawWhenShownChanged(Control& c, Fl_Widget& w) {
+  const bool kept = c.kind() == Kind::Label || c.kind() == Kind::PictureBox;
+  if (!kept || !w.visible_r()) {
+    if (kept) Forget(&w);
+    if (SeeThrough(c, w)) DamageBehind(w);
+    else w.redraw();
+    return;
+  }
+  static const bool checking = (Fl::add_check(OnCheck), true);
+  (void)checking;
+  auto [it, added] = Tracked().try_emplace(&w);
+  if (added) {
+    // Not drawn yet as far as is known: drawn now.
+    if (SeeThrough(c, w)) DamageBehind(w);
+    else w.redraw();
+    return;
+  }
+  if (!it->second.pending) {
+    it->second.pending = true;
+    ++gPending;
+  }
+}
+
+void DrawChangedNow() {
+  if (gPending > 0) DrawChanged();
+}
+
+LabelWidget::~LabelWidget() { Forget(this); }
+PictureWidget::~PictureWidget() { Forget(this); }
 
 void DamageArea(Fl_Window* win, const PxRect& r) {
   if (!win || !win->shown() || r.w <= 0 || r.h <= 0) return;

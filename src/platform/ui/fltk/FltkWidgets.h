@@ -67,6 +67,7 @@ class FormWindow : public Fl_Double_Window {
 class LabelWidget : public Fl_Widget {
  public:
   LabelWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  ~LabelWidget() override;
   int handle(int e) override;
   void draw() override;
   Glue glue;
@@ -99,6 +100,7 @@ class ShapeWidget : public Fl_Widget {
 class PictureWidget : public Fl_Group {
  public:
   PictureWidget(int x, int y, int w, int h);
+  ~PictureWidget() override;
   int handle(int e) override;
   void draw() override;
   Glue glue;
@@ -114,7 +116,12 @@ class FrameWidget : public Fl_Group {
 
 // The news strip: ";"-separated items scrolling from right to left at the control's scroll
 // delay, standing for its pause delay each time an item reaches the left edge; it stands
-// still while the mouse is over it, so an item can be clicked.
+// still while the mouse is over it, so an item can be clicked. It ticks only while it can be
+// seen: hidden, in a minimized window or under the mouse it keeps no timer.
+//
+// The whole strip is drawn once into a picture of its own (with a blank of the control's
+// width on either side); each step copies the part in view onto the window, and nothing is
+// drawn again until the text, the colours, the font or the size change.
 class TickerWidget : public Fl_Widget {
  public:
   TickerWidget(int x, int y, int w, int h);
@@ -126,9 +133,18 @@ class TickerWidget : public Fl_Widget {
 
  private:
   static void Tick(void* self);
+  void startTicking();
   void measure();
   int itemAt(int mouseX) const;
   int stripLeft() const { return x() + w() - int(offset_); }
+  // The strip's picture: made or made again when what it shows changed; false when none can
+  // be had (a strip too long for one), and the strip is drawn item by item.
+  bool stripReady();
+  void dropStrip();
+  void drawItems(int left, int top, bool bands);
+  // The step: the part in view copied from the strip's picture onto the window; false when
+  // it has to be drawn as usual.
+  bool copyInView();
   std::string text_;
   std::vector<std::string> items_;
   std::vector<int> starts_, widths_;
@@ -137,6 +153,8 @@ class TickerWidget : public Fl_Widget {
   int hover_ = -1, pressed_ = -1;
   bool ticking_ = false;
   bool measured_ = false;
+  unsigned long strip_ = 0;  // the strip's picture (an X pixmap), 0 when none
+  std::string stripKey_;     // what it shows: size, colours, font
 };
 
 // The standard widgets with the model's events.
@@ -239,6 +257,14 @@ int LayerOf(const Control& c);
 // some of it to show through, and for moves and hides).
 void DamageBehind(Fl_Widget& w);
 void DamageArea(Fl_Window* win, const PxRect& r);
+
+// Labels and picture boxes are drawn again only when what they show differs from what they
+// showed when last drawn, and at most once a frame (a sixtieth of a second): a change marks
+// them, and the marks are looked at before the display is next brought up to date. Other
+// controls are marked for drawing at once.
+void RedrawWhenShownChanged(Control& c, Fl_Widget& w);
+// Draws what is marked now (before a drawing that cannot wait: Refresh, a pause).
+void DrawChangedNow();
 
 // '&' access marks taken out ("&&" is one '&').
 std::string StripAccessMarks(std::string_view s);
