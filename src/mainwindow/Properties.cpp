@@ -70,6 +70,7 @@ Properties::Properties()
   MinButton = false;
   MaxButton = false;
   ShowInTaskbar = false;
+  StartUpPosition = 1;  // over the main window
   Width = 6255;
   Height = 5400;
   BackColor = White;

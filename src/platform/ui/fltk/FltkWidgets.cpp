@@ -5,11 +5,13 @@
 #include <FL/Fl_RGB_Image.H>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/sys/PointerPictures.h"
 #include "platform/ui/fltk/FltkDraw.h"
 #include "platform/ui/fltk/FltkGrid.h"
+#include "platform/ui/fltk/FltkX11.h"
 
 namespace ui::fltk {
 
@@ -327,8 +329,25 @@ void FormWindow::OnClose(Fl_Widget* w, void*) {
     fw->hide();
     return;
   }
-  fw->form->CloseBox();  // a dialog without a control box stays; a QueryUnload may keep it open
+  // A dialog without a control box closes only through its buttons: a close that the window
+  // manager sends anyway is its Cancel.
+  if (!fw->form->ControlBox) {
+    if (CommandButton* b = FindButton(*fw->form, true)) b->Press();
+    return;
+  }
+  fw->form->CloseBox();  // a QueryUnload may keep it open
 }
+
+namespace {
+
+// A plain letter, digit or sign typed (no Alt, Ctrl or Meta held).
+bool PlainCharacter() {
+  if (Fl::event_state() & (FL_ALT | FL_CTRL | FL_META)) return false;
+  const char* t = Fl::event_text();
+  return Fl::event_length() > 0 && static_cast<unsigned char>(t[0]) > ' ' && t[0] != 0x7f;
+}
+
+}  // namespace
 
 int FormWindow::handle(int e) {
   if (!form) return Fl_Double_Window::handle(e);
@@ -357,7 +376,12 @@ int FormWindow::handle(int e) {
       return r;
     }
     case FL_SHORTCUT: {
+      // FLTK offers a key to the window under the mouse too: only the window that has the
+      // keyboard acts on it.
+      if (Fl_Window* to = KeyEventWindow(); to && to != this) return 0;
       int key = Fl::event_key();
+      // An access key acts with Alt only: a plain letter typed outside a text box does nothing.
+      if (PlainCharacter()) return 0;
       // Enter is the default button's (FLTK's groups would move the focus on with it).
       bool enter = key == FL_Enter || key == FL_KP_Enter;
       if (!enter && Fl_Double_Window::handle(e)) return 1;  // an access key
@@ -374,6 +398,8 @@ int FormWindow::handle(int e) {
       }
       if (key == FL_Escape) {
         if (CommandButton* b = FindButton(*form, true)) b->Press();
+        // A window beside the main ones (no minimize button) with no Cancel button closes.
+        else if (form->ControlBox && !form->MinButton && !form->modal()) form->CloseBox();
         return 1;
       }
       return 0;
@@ -868,6 +894,29 @@ ListWidget::ListWidget(int x, int y, int w, int h) : Bound<Fl_Hold_Browser>(x, y
   format_char(0);  // items are shown as they are: no '@' formats
   when(FL_WHEN_RELEASE);
   callback(ListPicked);
+}
+
+// A letter typed in the list chooses the next item that begins with it (after the chosen one,
+// round to the top again).
+int ListWidget::handle(int e) {
+  if (e != FL_KEYBOARD || Fl::focus() != this || !PlainCharacter() || !ControlOf(this))
+    return Bound<Fl_Hold_Browser>::handle(e);
+  auto lower = [](char ch) { return char(std::tolower(static_cast<unsigned char>(ch))); };
+  char typed = lower(Fl::event_text()[0]);
+  int n = size();
+  for (int step = 1; step <= n; ++step) {
+    int line = (value() + step - 1) % n + 1;
+    const char* item = text(line);
+    if (!item || lower(item[0]) != typed) continue;
+    if (line != value()) {
+      deselect();
+      select(line);
+      make_visible(line);
+      do_callback();
+    }
+    break;
+  }
+  return 1;
 }
 
 ChoiceWidget::ChoiceWidget(int x, int y, int w, int h) : Bound<Fl_Choice>(x, y, w, h, false, false) {
