@@ -347,6 +347,22 @@ bool PlainCharacter() {
   return Fl::event_length() > 0 && static_cast<unsigned char>(t[0]) > ' ' && t[0] != 0x7f;
 }
 
+// Alt and a button's underlined letter press the button (check box, option): of the window's
+// buttons that have it, the first as the window reads, from the top left (FLTK would ask the
+// one under the mouse first).
+bool PressAccessKey(Form& f) {
+  if (!(Fl::event_state() & FL_ALT)) return false;
+  Fl_Widget* first = nullptr;
+  for (const auto& c : f.controls()) {
+    Kind k = c->kind();
+    if (k != Kind::CommandButton && k != Kind::CheckBox && k != Kind::OptionButton) continue;
+    auto* w = static_cast<Fl_Widget*>(c->peer);
+    if (!w || !ShowsWidget(*c) || !w->active_r() || !w->test_shortcut()) continue;
+    if (!first || w->y() < first->y() || (w->y() == first->y() && w->x() < first->x())) first = w;
+  }
+  return first && first->handle(FL_SHORTCUT);
+}
+
 }  // namespace
 
 int FormWindow::handle(int e) {
@@ -384,7 +400,8 @@ int FormWindow::handle(int e) {
       if (PlainCharacter()) return 0;
       // Enter is the default button's (FLTK's groups would move the focus on with it).
       bool enter = key == FL_Enter || key == FL_KP_Enter;
-      if (!enter && Fl_Double_Window::handle(e)) return 1;  // an access key
+      if (!enter && PressAccessKey(*form)) return 1;
+      if (!enter && Fl_Double_Window::handle(e)) return 1;  // a menu's shortcut
       if (enter) {
         // Enter presses the button that has the focus, else the window's default button.
         CommandButton* b = nullptr;

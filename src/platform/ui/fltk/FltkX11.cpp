@@ -78,6 +78,9 @@ bool WindowManagerRuns() {
 
 void ActivateWindow(Fl_Window* w) {
   if (!w || !w->shown() || !fl_display) return;
+  // Asked for once the window is on the screen: a manager does not yet know a window that it
+  // has not mapped, and nobody can give such a window the focus.
+  w->wait_for_expose();
   Window xid = fl_xid(w);
   if (WindowManagerRuns()) {
     XEvent e{};
@@ -95,8 +98,7 @@ void ActivateWindow(Fl_Window* w) {
     XFlush(fl_display);
     return;
   }
-  // No manager: the window is raised and given the focus itself, once it is on the screen.
-  w->wait_for_expose();
+  // No manager: the window is raised and given the focus by the program itself.
   if (!Mapped(xid)) return;
   XRaiseWindow(fl_display, xid);
   XSetInputFocus(fl_display, xid, RevertToPointerRoot, CurrentTime);
