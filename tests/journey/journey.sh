@@ -358,3 +358,30 @@ wm_close_window() {  # caption
   xdotool key alt+F4
   sleep 0.3
 }
+
+# The window manager's active window (its X id) and a window's name.
+active_id() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{ print $NF }'; }
+name_of() { xprop -id "$1" WM_NAME 2>/dev/null | sed -n 's/^WM_NAME([^)]*) = "\(.*\)"$/\1/p'; }
+
+# Opens a form as a person does and waits for it (the properties dialog: of the first row, which
+# needs a stock in it); closes it again the way its form offers.
+open_form() {
+  case $1 in
+    Sheets) click_control Form1 "Picture1(2)" ;;
+    Scr) click_control Form1 "Picture1(5)" ;;
+    Form3) click_control Form1 "Panel1(0)" && menu_pick 4 2 ;;
+    Properties) dblclick_control Form1 "img(0)" 20 10 ;;
+    Form2) open_setting 1 Form2 ;;
+    Options) open_setting 2 Options ;;
+  esac
+  wait_for 10 form_shown "$1"
+}
+close_form() {
+  case $1 in
+    Sheets) wm_close_window "$(window_caption_of Sheets)" ;;
+    Scr|Form3) keys Escape ;;   # no Cancel button: Escape closes these
+    Properties) click_control Properties cmdCancel ;;
+    Form2|Options) click_control "$1" cmd_cancel ;;
+  esac
+  wait_for 5 form_gone "$1"
+}

@@ -8,8 +8,6 @@ J_NAME=wm_keys_focus
 source "$(dirname "$0")/journey.sh"
 journey_begin "$@"
 
-active_id() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{ print $NF }'; }
-name_of() { xprop -id "$1" WM_NAME 2>/dev/null | sed -n 's/^WM_NAME([^)]*) = "\(.*\)"$/\1/p'; }
 # The form's window is the active one, with a control of its own focused (the keyboard's).
 active_with_keys() {  # form caption
   probe && [ "$(focused_form)" = "$1" ] &&
@@ -30,26 +28,6 @@ xdotool windowmove --sync "$MAIN" 560 480; sleep 0.5; probe
 
 # ---- shown by a command: in front, with the keyboard in it ----
 
-open_form() {
-  case $1 in
-    Sheets) click_control Form1 "Picture1(2)" ;;
-    Scr) click_control Form1 "Picture1(5)" ;;
-    Form3) click_control Form1 "Panel1(0)" && menu_pick 4 2 ;;
-    Properties) dblclick_control Form1 "img(0)" 20 10 ;;
-    Form2) open_setting 1 Form2 ;;
-    Options) open_setting 2 Options ;;
-  esac
-  wait_for 10 form_shown "$1"
-}
-close_form() {
-  case $1 in
-    Sheets) wm_close_window "$(window_caption_of Sheets)" ;;
-    Scr|Form3) keys Escape ;;   # no Cancel button: Escape closes these
-    Properties) click_control Properties cmdCancel ;;
-    Form2|Options) click_control "$1" cmd_cancel ;;
-  esac
-  wait_for 5 form_gone "$1"
-}
 for form in Sheets Properties Form3 Scr Form2 Options; do
   shown_in_front() {
     open_form "$form" || return 1
@@ -133,9 +111,9 @@ modal_help_wheel() {
   local r; r=$(awk -F'\t' '$1 == "C" && $4 == "HelpView" { print $5, $6, $7, $8; exit }' <<<"$PROBE_TEXT")
   read -r x y w h <<<"$r"
   pointer_to $((x + w / 2)) $((y + h / 2))
-  xdotool click --repeat 4 --delay 60 5; sleep 0.4
+  xdotool click --repeat 4 --delay 60 4; sleep 0.4   # up: the topic is far down
   local now; now=$(help_view_top)
-  [ "$now" -gt "$top" ] || { echo "  top line $top, after the wheel $now"; return 1; }
+  [ "$now" -lt "$top" ] || { echo "  top line $top, after the wheel $now"; return 1; }
 }
 step "the wheel scrolls that help" modal_help_wheel
 modal_help_close() {

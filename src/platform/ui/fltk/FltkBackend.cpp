@@ -369,10 +369,8 @@ void FltkBackend::showForm(Form& f, bool modal) {
     else w->clear_modal_states();
   }
   w->show();
-  if (first) {
-    SetWindowButtons(w, f);
+  if (first)
     if (Form* o = f.owner()) SetOwnerWindow(w, windowOf(*o));
-  }
   if (!f.ShowInTaskbar) KeepOffTaskbar(w);
   if (first)
     if (Control* active = f.activeControl())

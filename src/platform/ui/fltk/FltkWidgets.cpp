@@ -426,6 +426,8 @@ int FormWindow::handle(int e) {
       if (shown()) form->noteWindowState(Form::Minimized);
       return Fl_Double_Window::handle(e);
     case FL_SHOW:
+      // (FLTK's own hints went with the map just now, before the manager reads them.)
+      SetWindowButtons(this, *form);
       form->noteWindowState(Form::Normal);
       return Fl_Double_Window::handle(e);
     default:

@@ -14,6 +14,12 @@ namespace ui::fltk {
 namespace {
 
 Atom AtomOf(const char* name) { return XInternAtom(fl_display, name, False); }
+// The window-manager hints' atom, asked for once: no round trip with the server may come
+// between a window's mapping and its hints (the manager reads them as it maps it).
+Atom MotifHints() {
+  static Atom motif = AtomOf("_MOTIF_WM_HINTS");
+  return motif;
+}
 Window Root() { return RootWindow(fl_display, fl_screen); }
 
 // The window a window property names (or None).
@@ -129,7 +135,7 @@ void SetWindowButtons(Fl_Window* w, const Form& f) {
     if (max) decorations |= kDecMaximize;
   }
   long hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
-  Atom motif = AtomOf("_MOTIF_WM_HINTS");
+  Atom motif = MotifHints();
   XChangeProperty(fl_display, fl_xid(w), motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints),
                   5);
   XFlush(fl_display);

@@ -21,7 +21,8 @@ bool WindowManagerRuns();
 void ActivateWindow(Fl_Window* w);
 
 // Tells the window manager which of its buttons and functions the window has: those the form
-// has (its border, control box, minimize and maximize buttons), no others.
+// has (its border, control box, minimize and maximize buttons), no others. Given as the window
+// is mapped, the manager takes them at once.
 void SetWindowButtons(Fl_Window* w, const Form& f);
 
 // Makes w stand over owner (kept in front of it, not in the taskbar of its own).
