@@ -385,3 +385,36 @@ close_form() {
   esac
   wait_for 5 form_gone "$1"
 }
+
+# The help window's text: the line it shows first (nothing while no help is shown).
+help_view_top() { probe; awk -F'\t' '$1 == "C" && $4 == "HelpView" { split($10, v, "@top="); print v[2]; exit }' <<<"$PROBE_TEXT"; }
+help_shown() { [ -n "$(help_view_top)" ]; }
+help_gone() { ! help_shown; }
+# The wheel turned up over the help's text scrolls it (the topics asked for stand far down).
+help_wheel_scrolls() {
+  local top; top=$(help_view_top)
+  probe
+  local r; r=$(awk -F'\t' '$1 == "C" && $4 == "HelpView" { print $5, $6, $7, $8; exit }' <<<"$PROBE_TEXT")
+  [ -n "$r" ] || return 1
+  read -r x y w h <<<"$r"
+  pointer_to $((x + w / 2)) $((y + h / 2))
+  xdotool click --repeat 4 --delay 60 4; sleep 0.4
+  local now; now=$(help_view_top)
+  [ "$now" -lt "$top" ] || { echo "  top line $top, after the wheel $now"; return 1; }
+}
+
+# drag_window_to FORM X Y: a person drags the form's window by its title bar until its top-left
+# corner stands at X, Y (a dialog that opened over the main window, moved off its buttons).
+drag_window_to() {
+  probe && read -r x y w _ <<<"$(window_of "$1")" && [ -n "$x" ] || return 1
+  local fx=$((x + w / 2)) fy=$((y - 8)) tx=$(($2 + w / 2)) ty=$(($3 - 8)) k
+  pointer_to "$fx" "$fy"
+  xdotool mousedown 1; sleep 0.15
+  for k in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --sync $((fx + (tx - fx) * k / 8)) $((fy + (ty - fy) * k / 8)); sleep 0.05
+  done
+  sleep 0.1; xdotool mouseup 1; sleep 0.3
+  probe && read -r x y _ <<<"$(window_of "$1")" || return 1
+  local dx=$((x - $2)) dy=$((y - $3))
+  [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ]
+}

@@ -150,6 +150,7 @@ props_help() { click_control Properties cmdHelp; help_shown_at TOP86 && [ "$TOP8
 step "Help of the properties dialog opens the help at its topic" props_help
 close_help
 change_low() {
+  drag_window_to Properties 20 560 || return 1   # off the main window's Setting button
   open_sets_editor || return 1
   click_control Form2 "txtLow(0)"; keys ctrl+a; type_text "12"; keys Tab
   click_control Form2 cmd_OK; wait_for 5 form_gone Form2

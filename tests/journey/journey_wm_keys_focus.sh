@@ -15,9 +15,6 @@ active_with_keys() {  # form caption
     [ "$(name_of "$(active_id)")" = "$2" ]
 }
 help_id() { xdotool search --name "^Pellandor Help" 2>/dev/null | head -n1; }
-help_view_top() { probe; awk -F'\t' '$1 == "C" && $4 == "HelpView" { split($10, v, "@top="); print v[2]; exit }' <<<"$PROBE_TEXT"; }
-help_shown() { [ -n "$(help_view_top)" ]; }
-help_gone() { ! help_shown; }
 help_active() { local id; id=$(help_id); [ -n "$id" ] && [ $((id)) = $(($(active_id))) ]; }
 
 app_start
@@ -105,17 +102,7 @@ modal_help() {
   wait_for 5 help_active || { echo "  help is not the active window"; return 1; }
 }
 step "help from the sets editor comes to the front with the keyboard" modal_help
-modal_help_wheel() {
-  local top; top=$(help_view_top)
-  probe
-  local r; r=$(awk -F'\t' '$1 == "C" && $4 == "HelpView" { print $5, $6, $7, $8; exit }' <<<"$PROBE_TEXT")
-  read -r x y w h <<<"$r"
-  pointer_to $((x + w / 2)) $((y + h / 2))
-  xdotool click --repeat 4 --delay 60 4; sleep 0.4   # up: the topic is far down
-  local now; now=$(help_view_top)
-  [ "$now" -lt "$top" ] || { echo "  top line $top, after the wheel $now"; return 1; }
-}
-step "the wheel scrolls that help" modal_help_wheel
+step "the wheel scrolls that help" help_wheel_scrolls
 modal_help_close() {
   keys alt+F4
   wait_for 5 help_gone || return 1

@@ -16,9 +16,6 @@ has_keys() {  # form caption
   probe && [ -n "$id" ] && [ "$(focus_id)" = "$id" ] && [ "$(focused_form)" = "$1" ] &&
     awk -F'\t' -v f="$1" '$1 == "C" && $2 == f && substr($9, 2, 1) == "f" { found = 1 } END { exit !found }' <<<"$PROBE_TEXT"
 }
-help_view_top() { probe; awk -F'\t' '$1 == "C" && $4 == "HelpView" { split($10, v, "@top="); print v[2]; exit }' <<<"$PROBE_TEXT"; }
-help_shown() { [ -n "$(help_view_top)" ]; }
-help_gone() { ! help_shown; }
 help_has_keys() { local id; id=$(xdotool search --name "^Pellandor Help" 2>/dev/null | head -n1); [ -n "$id" ] && [ "$(focus_id)" = "$id" ]; }
 
 app_start
@@ -50,13 +47,7 @@ step "the help contents open with the keyboard; Escape closes them" contents_hel
 editor_help() {
   open_setting 1 Form2 && click_control Form2 cmdHelp && wait_for 5 help_shown || return 1
   wait_for 5 help_has_keys || { echo "  focus in $(focus_id)"; return 1; }
-  local top; top=$(help_view_top)
-  probe
-  local r; r=$(awk -F'\t' '$1 == "C" && $4 == "HelpView" { print $5, $6, $7, $8; exit }' <<<"$PROBE_TEXT")
-  read -r x y w h <<<"$r"
-  pointer_to $((x + w / 2)) $((y + h / 2))
-  xdotool click --repeat 4 --delay 60 4; sleep 0.4   # up: the topic is far down
-  [ "$(help_view_top)" -lt "$top" ] || { echo "  the wheel left the help at line $(help_view_top)"; return 1; }
+  help_wheel_scrolls || return 1
   keys Escape
   wait_for 5 help_gone && sleep 0.3 && form_shown Form2 || return 1
   wait_for 5 has_keys Form2 "$(window_caption_of Form2)" || { echo "  focus in $(focus_id), focused form $(focused_form)"; return 1; }
