@@ -418,3 +418,12 @@ drag_window_to() {
   local dx=$((x - $2)) dy=$((y - $3))
   [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ]
 }
+
+# stop_pid PID: ends a process the journey started: asked first, forced after five seconds (a
+# window manager or tray host may not end when asked), and reaped.
+pid_alive() { [ -e "/proc/$1" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null; }
+stop_pid() {
+  kill "$1" 2>/dev/null
+  wait_for 5 eval "! pid_alive $1" || kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}

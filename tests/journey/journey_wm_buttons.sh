@@ -22,7 +22,7 @@ wm_start() {
   J_EXTRA_PIDS="${J_EXTRA_PIDS:-} $WM_PID"
   wait_for 10 wm_runs
 }
-wm_stop() { kill "$WM_PID" 2>/dev/null; wait "$WM_PID" 2>/dev/null; }
+wm_stop() { stop_pid "$WM_PID"; }
 
 actions_of() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | sed 's/^[^=]*= //; s/_NET_WM_ACTION_//g; s/,//g'; }
 # buttons_follow ID MINIMIZE MAXIMIZE CLOSE (yes or no each; "any" where the manager decides)

@@ -15,8 +15,7 @@ conf() { mkdir -p "$J_TMP/conf"; cat >"$J_TMP/conf/$1"; echo "$J_TMP/conf/$1"; }
 bg() { "$@" >>"$J_TMP/hosts.log" 2>&1 & HOST_PIDS="$HOST_PIDS $!"; J_EXTRA_PIDS="${J_EXTRA_PIDS:-} $!"; }
 hosts_stop() {
   local p
-  for p in $HOST_PIDS; do kill "$p" 2>/dev/null; done
-  for p in $HOST_PIDS; do wait_for 5 eval "! kill -0 $p 2>/dev/null" || kill -9 "$p" 2>/dev/null; done
+  for p in $HOST_PIDS; do stop_pid "$p"; done
   HOST_PIDS=""
 }
 wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
