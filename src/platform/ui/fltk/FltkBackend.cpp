@@ -92,8 +92,9 @@ void CentreOver(Fl_Window& w, const Fl_Window* over) {
 
 // Where a popup menu opens whole on the screen, so that FLTK neither moves it as it opens nor
 // scrolls it once the mouse comes near the screen's edge: its top-left corner at the point
-// (x, y), else (no room below) its bottom above avoidTop, else (no room to the right) its right
-// edge at the point. The menu is measured as FLTK lays it out.
+// (x, y); with no room below, its bottom above avoidTop (the tray icon's top); with no room to
+// the right, its right edge at avoidLeft (the icon's left). The menu is measured as FLTK lays
+// it out.
 PxRect MenuPlace(const Fl_Menu_Item* menu, int x, int y, int avoidLeft, int avoidTop) {
   constexpr int kLeading = 4;
   int itemH = 1, width = 0, count = 0;
