@@ -1,10 +1,25 @@
 #include "app/HelpViewer.h"
 
-// (the model before FLTK, whose X headers bring macros of the model's names)
+// The model's names first: the X headers that the help view brings would clash with them.
 #include "platform/sys/Files.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/fltk/FltkBackend.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Help_Dialog.H>
+#include <FL/Fl_Help_View.H>
+#include <FL/Fl_Window.H>
+
+namespace {
+
+// The dialog's window, once shown: the one that holds a help view.
+Fl_Window* HelpWindow() {
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    for (int i = 0; i < w->children(); ++i)
+      if (dynamic_cast<Fl_Help_View*>(w->child(i))) return w;
+  return nullptr;
+}
+
+}  // namespace
 
 HelpViewer::HelpViewer(std::string programFolder) : HelpPages(std::move(programFolder)) {}
 HelpViewer::~HelpViewer() = default;
@@ -21,7 +36,17 @@ void HelpViewer::display(const std::string& file, const std::string& anchor) {
   if (!dialog_) dialog_ = std::make_unique<Fl_Help_Dialog>();
   dialog_->value(page->c_str());
   if (!anchor.empty()) dialog_->topline(anchor.c_str());
-  dialog_->show();
+  Fl_Window* w = dialog_->visible() ? HelpWindow() : nullptr;
+  if (!w) {
+    // The dialog keeps its window to itself: it is shown to be found, and taken back at once
+    // (before anything is drawn) to be shown in its place.
+    dialog_->show();
+    w = HelpWindow();
+    if (!w) return;
+    w->hide();
+  }
+  // Over the window it was asked from, in front, with the keyboard; it gives it back when closed.
+  ui::ShowAmongForms(*w);
 }
 
 void HelpViewer::Quit() {

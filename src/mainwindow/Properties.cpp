@@ -71,6 +71,7 @@ Properties::Properties()
   MinButton = false;
   MaxButton = false;
   ShowInTaskbar = false;
+  StartUpPosition = 1;  // over the main window
   Width = 6255;
   Height = 5400;
   BackColor = White;
@@ -176,8 +177,9 @@ Properties& Properties::Open(Form1& main, const std::string& setKey, int slot, c
   dialog.Show(ShowMode::Modeless, &main);
   dialog.Form_Activate();
 
-  // 5. Centred across the main window's width, below the ticker.
-  dialog.Move(main.ScaleWidth() / 2 - dialog.Width / 2, 700);
+  // 5. Centred across the main window's width, below the ticker: over the main window,
+  // wherever that stands on the screen.
+  dialog.Move(main.Left + main.ScaleWidth() / 2 - dialog.Width / 2, main.Top + 700);
   return dialog;
 }
 

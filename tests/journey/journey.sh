@@ -391,3 +391,72 @@ wm_close_window() {  # caption
   xdotool key alt+F4
   sleep 0.3
 }
+
+# The window manager's active window (its X id) and a window's name.
+active_id() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{ print $NF }'; }
+name_of() { xprop -id "$1" WM_NAME 2>/dev/null | sed -n 's/^WM_NAME([^)]*) = "\(.*\)"$/\1/p'; }
+
+# Opens a form as a person does and waits for it (the properties dialog: of the first row, which
+# needs a stock in it); closes it again the way its form offers.
+open_form() {
+  case $1 in
+    Sheets) click_control Form1 "Picture1(2)" ;;
+    Scr) click_control Form1 "Picture1(5)" ;;
+    Form3) click_control Form1 "Panel1(0)" && menu_pick 4 2 ;;
+    Properties) dblclick_control Form1 "img(0)" 20 10 ;;
+    Form2) open_setting 1 Form2 ;;
+    Options) open_setting 2 Options ;;
+  esac
+  wait_for 10 form_shown "$1"
+}
+close_form() {
+  case $1 in
+    Sheets) wm_close_window "$(window_caption_of Sheets)" ;;
+    Scr|Form3) keys Escape ;;   # no Cancel button: Escape closes these
+    Properties) click_control Properties cmdCancel ;;
+    Form2|Options) click_control "$1" cmd_cancel ;;
+  esac
+  wait_for 5 form_gone "$1"
+}
+
+# The help window's text: the line it shows first (nothing while no help is shown).
+help_view_top() { probe; awk -F'\t' '$1 == "C" && $4 == "HelpView" { split($10, v, "@top="); print v[2]; exit }' <<<"$PROBE_TEXT"; }
+help_shown() { [ -n "$(help_view_top)" ]; }
+help_gone() { ! help_shown; }
+# The wheel turned up over the help's text scrolls it (the topics asked for stand far down).
+help_wheel_scrolls() {
+  local top; top=$(help_view_top)
+  probe
+  local r; r=$(awk -F'\t' '$1 == "C" && $4 == "HelpView" { print $5, $6, $7, $8; exit }' <<<"$PROBE_TEXT")
+  [ -n "$r" ] || return 1
+  read -r x y w h <<<"$r"
+  pointer_to $((x + w / 2)) $((y + h / 2))
+  xdotool click --repeat 4 --delay 60 4; sleep 0.4
+  local now; now=$(help_view_top)
+  [ "$now" -lt "$top" ] || { echo "  top line $top, after the wheel $now"; return 1; }
+}
+
+# drag_window_to FORM X Y: a person drags the form's window by its title bar until its top-left
+# corner stands at X, Y (a dialog that opened over the main window, moved off its buttons).
+drag_window_to() {
+  probe && read -r x y w _ <<<"$(window_of "$1")" && [ -n "$x" ] || return 1
+  local fx=$((x + w / 2)) fy=$((y - 8)) tx=$(($2 + w / 2)) ty=$(($3 - 8)) k
+  pointer_to "$fx" "$fy"
+  xdotool mousedown 1; sleep 0.15
+  for k in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --sync $((fx + (tx - fx) * k / 8)) $((fy + (ty - fy) * k / 8)); sleep 0.05
+  done
+  sleep 0.1; xdotool mouseup 1; sleep 0.3
+  probe && read -r x y _ <<<"$(window_of "$1")" || return 1
+  local dx=$((x - $2)) dy=$((y - $3))
+  [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ]
+}
+
+# stop_pid PID: ends a process the journey started: asked first, forced after five seconds (a
+# window manager or tray host may not end when asked), and reaped.
+pid_alive() { [ -e "/proc/$1" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null; }
+stop_pid() {
+  kill "$1" 2>/dev/null
+  wait_for 5 eval "! pid_alive $1" || kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}

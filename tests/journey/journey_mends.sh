@@ -52,7 +52,12 @@ text_top() {
 # ---- the sets editor ----
 
 step "the sets editor opens from the Setting button" open_sets_editor
-step "Alt+F4 leaves the sets editor open" eval 'close_with_wm; form_shown Form2'
+# The sets editor has no close button: a close from the window manager anyway is its Cancel.
+wm_close_cancels_editor() {
+  click_control Form2 "Datatxt(0)"; type_text ZZZ; close_with_wm
+  wait_for 5 form_gone Form2 && open_sets_editor && probe && [ -z "$(text_of Form2 "Datatxt(0)")" ]
+}
+step "Alt+F4 on the sets editor is its Cancel: it closes, what was typed is not kept" wm_close_cancels_editor
 type_set() {
   local i=0 s
   for s in MSFT AAPL IBM; do
@@ -83,7 +88,7 @@ step "OK closes the sets editor" save_sets
 # ---- the options dialog ----
 
 step "the options dialog opens from the Setting button" open_options
-step "Alt+F4 leaves the options dialog open" eval 'close_with_wm; form_shown Options'
+step "Alt+F4 on the options dialog is its Cancel: it closes" eval 'close_with_wm; wait_for 5 form_gone Options && open_options'
 step "the first delay stands centred" centred_in Options Text1
 step "the second delay stands centred" centred_in Options Text2
 options_help() { click_control Options cmdHelp; help_shown_at TOP37 && [ "$TOP37" != "$TOP36" ]; }
@@ -145,6 +150,7 @@ props_help() { click_control Properties cmdHelp; help_shown_at TOP86 && [ "$TOP8
 step "Help of the properties dialog opens the help at its topic" props_help
 close_help
 change_low() {
+  drag_window_to Properties 20 560 || return 1   # off the main window's Setting button
   open_sets_editor || return 1
   click_control Form2 "txtLow(0)"; keys ctrl+a; type_text "12"; keys Tab
   click_control Form2 cmd_OK; wait_for 5 form_gone Form2

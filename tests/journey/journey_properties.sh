@@ -47,7 +47,9 @@ step "OK keeps a changed target; the current prices compare with it" targets_sav
 
 refreshed_on_activation() {
   props_open 0 || return 1
-  # the stock's targets changed meanwhile in the sets editor
+  # the stock's targets changed meanwhile in the sets editor (the dialog, which opens over the
+  # main window, moved off its Setting button first)
+  drag_window_to Properties 20 560 || return 1
   open_setting 1 Form2 || return 1
   click_control Form2 "txtLow(0)"; keys ctrl+a; type_text 90; keys Tab
   click_control Form2 cmd_OK; wait_for 5 form_gone Form2 || return 1

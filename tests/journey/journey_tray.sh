@@ -98,8 +98,8 @@ step "a double click on the icon starts an update run" double_click_starts
 double_click_stops() { sleep $APART; dblclick_icon && wait_for 10 run_idle; }
 step "a second double click stops it" double_click_stops
 
-# The tray menu, opened with the right button; its top-left corner is at the pointer (moved
-# left only as far as the screen's edge needs).
+# The tray menu, opened with the right button; its top edge is at the pointer, its left edge
+# too, or (no room on the right) its right edge at the icon's left, wholly on the screen.
 MENU_AT=""
 open_menu() {
   sleep $APART
@@ -108,9 +108,10 @@ open_menu() {
   wait_for 5 form_shown menu || return 1
   read -r mx my mw mh _ <<<"$(window_of menu)"
   MENU_AT="$mx $my $mw $mh"
-  [ "$mx" -le "$px" ] && [ "$px" -lt $((mx + mw)) ] && [ "$my" -ge $((py - 2)) ] && [ "$my" -le $((py + 2)) ]
+  { { [ "$mx" -le "$px" ] && [ "$px" -lt $((mx + mw)) ]; } || [ $((mx + mw)) -le "$IX" ]; } &&
+    [ "$mx" -ge 0 ] && [ $((mx + mw)) -le 1280 ] && [ "$my" -ge $((py - 2)) ] && [ "$my" -le $((py + 2)) ]
 }
-step "a right click opens the tray menu at the pointer" open_menu
+step "a right click opens the tray menu at the pointer, beside the icon" open_menu
 shot tray-menu
 menu_closed() { form_gone menu; }
 close_menu() { keys Escape; wait_for 5 menu_closed; }

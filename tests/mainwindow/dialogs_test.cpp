@@ -135,13 +135,14 @@ TEST_F(Dialogs, TitleAndANewWindowPerUse) {
   Form1& w = window();
   putSlot(1, 2, "Symbol", "ACM");
   putSlot(1, 2, "Name", "Acme Corp");
+  w.Move(3000, 1500);  // the dialog stands over the main window, wherever that is
   Properties& first = openRow(w, 2, "Acme Corp");
   EXPECT_EQ(first.Caption(), "Acme Corp");
   EXPECT_EQ(first.lblName.Caption.get(), "Acme Corp");
   EXPECT_FALSE(first.modal());
   EXPECT_EQ(first.owner(), &w);
-  EXPECT_EQ(first.Left, w.ScaleWidth() / 2 - first.Width / 2);
-  EXPECT_EQ(first.Top, 700);
+  EXPECT_EQ(first.Left, 3000 + w.ScaleWidth() / 2 - first.Width / 2);
+  EXPECT_EQ(first.Top, 1500 + 700);
   Properties& second = openRow(w, 2, "Acme Corp");
   EXPECT_NE(&first, &second);
   EXPECT_EQ(OpenDialogs().size(), 2u);

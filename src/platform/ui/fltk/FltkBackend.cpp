@@ -85,6 +85,46 @@ void AddEntries(MenuBuild& b, const Menu& m) {
   }
 }
 
+// Puts a window (not shown yet) in the middle of another one, or of the screen, and wholly on
+// the screen where it can be.
+void CentreOver(Fl_Window& w, const Fl_Window* over) {
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  Fl::screen_work_area(sx, sy, sw, sh);
+  int X = sx + (sw - w.w()) / 2, Y = sy + (sh - w.h()) / 2;
+  if (over) X = over->x() + (over->w() - w.w()) / 2, Y = over->y() + (over->h() - w.h()) / 2;
+  w.position(std::max(sx, std::min(X, sx + sw - w.w())), std::max(sy, std::min(Y, sy + sh - w.h())));
+}
+
+// Where a popup menu opens whole on the screen, so that FLTK neither moves it as it opens nor
+// scrolls it once the mouse comes near the screen's edge: its top-left corner at the point
+// (x, y); with no room below, its bottom above avoidTop (the tray icon's top); with no room to
+// the right, its right edge at avoidLeft (the icon's left). The menu is measured as FLTK lays
+// it out.
+PxRect MenuPlace(const Fl_Menu_Item* menu, int x, int y, int avoidLeft, int avoidTop) {
+  constexpr int kLeading = 4;
+  int itemH = 1, width = 0, count = 0;
+  for (const Fl_Menu_Item* m = menu; m && m->text; m = m->next(), ++count) {
+    int h = 0;
+    int w = m->measure(&h, nullptr);
+    if (m->flags & (FL_SUBMENU | FL_SUBMENU_POINTER)) w += 14;
+    itemH = std::max(itemH, h + kLeading);
+    width = std::max(width, w);
+  }
+  int border = Fl::box_dx(FL_UP_BOX);
+  int W = width + 2 * border + 7, H = (count ? itemH * count - kLeading : 0) + 2 * border + 3;
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  Fl::screen_work_area(sx, sy, sw, sh, x, y);
+  // FLTK scrolls a menu whose last entry ends less than a few pixels above the bottom of the
+  // screen (it counts the entries from 3 pixels lower than it draws them): kept clear of that.
+  int bottom = sy + sh - (4 - border);
+  int X = x, Y = y;
+  if (Y + H > bottom) Y = std::min(avoidTop, bottom) - H;
+  if (X + W > sx + sw) X = std::min(avoidLeft, x) - W;
+  X = std::max(sx, std::min(X, sx + sw - W));
+  Y = std::max(sy, std::min(Y, bottom - H));
+  return {X, Y, W, H};
+}
+
 // The submenus' own Click: raised as the menu opens, so that they can set their entries.
 void RaiseOpenings(Menu& m) {
   for (Menu* e : m.children()) {
@@ -249,11 +289,20 @@ void FltkBackend::syncForm(Form& f, FormWindow& w) {
   if (!w.label() || caption != w.label()) w.copy_label(caption.c_str());
   w.color(ToFl(f.BackColor));
   int W = std::max(1, Px(f.Width)), H = std::max(1, Px(f.Height));
-  if (W != w.w() || H != w.h()) w.size(W, H);
+  if (W != w.w() || H != w.h()) {
+    w.size(W, H);
+    w.sizeRange[0] = -1;  // FLTK fixes the size range of a window it resizes: given again
+  }
   bool framed = f.BorderStyle != 0;
   if (bool(w.border()) != framed) w.border(framed ? 1 : 0);
-  if (f.BorderStyle == 2) w.size_range(std::min(W, 120), std::min(H, 60));
-  else w.size_range(W, H, W, H);
+  // (FLTK tells the window manager anew at each size range: only when it changes.)
+  int range[4] = {W, H, W, H};
+  if (f.BorderStyle == 2) range[0] = std::min(W, 120), range[1] = std::min(H, 60), range[2] = range[3] = 0;
+  if (!std::equal(range, range + 4, w.sizeRange)) {
+    std::copy(range, range + 4, w.sizeRange);
+    w.size_range(range[0], range[1], range[2], range[3]);
+    SetWindowButtons(&w, f);  // which FLTK's own hints have just replaced
+  }
   if (!f.Icon.empty() && f.Icon.path != w.iconPath)
     if (Fl_RGB_Image* img = RgbPicture(f.Icon.path)) {
       w.icon(img);
@@ -262,17 +311,14 @@ void FltkBackend::syncForm(Form& f, FormWindow& w) {
 }
 
 void FltkBackend::place(Form& f, FormWindow& w) {
-  int W = w.w(), H = w.h();
   switch (f.StartUpPosition) {
-    case 1:
-      if (Form* o = f.owner())
-        if (FormWindow* ow = windowOf(*o); ow && ow->shown()) {
-          w.position(ow->x() + (ow->w() - W) / 2, ow->y() + (ow->h() - H) / 2);
-          break;
-        }
-      [[fallthrough]];
+    case 1: {
+      FormWindow* ow = f.owner() ? windowOf(*f.owner()) : nullptr;
+      CentreOver(w, ow && ow->shown() ? ow : nullptr);
+      break;
+    }
     case 2:
-      w.position((Fl::w() - W) / 2, (Fl::h() - H) / 2);
+      CentreOver(w, nullptr);
       break;
     case 3:
       break;  // where the window manager puts it
@@ -366,10 +412,14 @@ void FltkBackend::showForm(Form& f, bool modal) {
     else w->clear_modal_states();
   }
   w->show();
+  if (first)
+    if (Form* o = f.owner()) SetOwnerWindow(w, windowOf(*o));
   if (!f.ShowInTaskbar) KeepOffTaskbar(w);
   if (first)
     if (Control* active = f.activeControl())
       if (Fl_Widget* aw = WidgetOf(*active); aw && aw->visible_r()) aw->take_focus();
+  // A window a command shows comes to the front with the keyboard.
+  ActivateWindow(w);
   if (!modal) return;
   // The program waits here until the form is hidden (or unloaded); events go on meanwhile.
   while (f.visible() && w->shown()) Fl::wait();
@@ -524,13 +574,19 @@ void FltkBackend::popupMenu(Form& f, Menu& m, int xTwips, int yTwips) {
 
   FormWindow* w = windowOf(f);
   int rootX = Fl::event_x_root(), rootY = Fl::event_y_root();
+  // What the menu must not cover when it opens above or left of the point: the tray icon.
+  int avoidTop = rootY, avoidLeft = rootX;
   if (w && w->shown() && !InTrayEvent()) {
-    rootX = w->x_root() + Px(xTwips);
-    rootY = w->y_root() + Px(yTwips);
+    rootX = avoidLeft = w->x_root() + Px(xTwips);
+    rootY = avoidTop = w->y_root() + Px(yTwips);
+  } else if (InTrayEvent()) {
+    avoidLeft = Fl::event_x_root() - Fl::event_x();
+    avoidTop = Fl::event_y_root() - Fl::event_y();
   }
+  PxRect at = MenuPlace(b.items.data(), rootX, rootY, avoidLeft, avoidTop);
   // FLTK counts a popup's place from the window of the last event.
-  int X = rootX - (Fl::event_x_root() - Fl::event_x());
-  int Y = rootY - (Fl::event_y_root() - Fl::event_y());
+  int X = at.x - (Fl::event_x_root() - Fl::event_x());
+  int Y = at.y - (Fl::event_y_root() - Fl::event_y());
   const Fl_Menu_Item* picked = b.items.front().popup(X, Y);
   if (picked && picked->user_data()) static_cast<Menu*>(picked->user_data())->Choose();
 }
@@ -588,6 +644,52 @@ void FltkBackend::endProgram(int code) {
   // The forms are not unloaded; with no backend their destruction at exit touches no window.
   SetBackend(nullptr);
   std::exit(code);
+}
+
+namespace {
+
+// The windows ShowAmongForms showed, and the form window each came from.
+std::map<Fl_Window*, Fl_Window*> g_cameFrom;
+
+bool StillShown(Fl_Window* w) {
+  for (Fl_Window* s = Fl::first_window(); s; s = Fl::next_window(s))
+    if (s == w) return true;
+  return false;
+}
+
+// The form window that has the keyboard (else the modal one).
+Fl_Window* WorkingWindow() {
+  Fl_Window* w = Fl::focus() ? Fl::focus()->top_window() : nullptr;
+  if (!dynamic_cast<FormWindow*>(w)) w = Fl::modal();
+  return dynamic_cast<FormWindow*>(w);
+}
+
+void OnCompanionClosed(Fl_Widget* widget, void*) {
+  auto* w = static_cast<Fl_Window*>(widget);
+  w->hide();
+  auto it = g_cameFrom.find(w);
+  Fl_Window* from = it == g_cameFrom.end() ? nullptr : it->second;
+  if (from && StillShown(from)) ActivateWindow(from);
+}
+
+}  // namespace
+
+void ShowAmongForms(Fl_Window& w) {
+  Fl_Window* from = WorkingWindow();
+  if (from) g_cameFrom[&w] = from;
+  else if (auto it = g_cameFrom.find(&w); it != g_cameFrom.end() && StillShown(it->second)) from = it->second;
+  // FLTK takes a window's modality when it maps it.
+  bool modal = Fl::modal() && Fl::modal() != &w;
+  if (w.shown() && bool(w.modal()) != modal) w.hide();
+  if (modal) w.set_modal();
+  else if (!w.shown()) w.clear_modal_states();
+  if (!w.shown()) {
+    CentreOver(w, from);
+    w.callback(OnCompanionClosed);
+    w.show();
+  }
+  SetOwnerWindow(&w, from);
+  ActivateWindow(&w);
 }
 
 int RunFltk(const std::function<void()>& start) {

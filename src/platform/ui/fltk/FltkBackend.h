@@ -29,6 +29,7 @@
 
 class Fl_Widget;
 class Fl_Group;
+class Fl_Window;
 
 namespace ui {
 
@@ -100,6 +101,12 @@ class FltkBackend : public Backend {
   std::map<int, std::unique_ptr<TimerSlot>> timers_;
   int nextTimer_ = 1;
 };
+
+// Shows a window of the program's own that belongs to no form (the help viewer's) among the
+// forms' windows: over the window the user works in, kept in front of it, modal while a modal
+// form is shown (whose modality would keep the mouse, the wheel and the close from it), in
+// front with the keyboard. Closed by the user, it hands the keyboard back to that window.
+void ShowAmongForms(Fl_Window& w);
 
 // Runs the program on real windows: installs an FltkBackend, calls start (which shows the first
 // windows), runs them until the last one is closed, then destroys every form. Returns the exit

@@ -6,9 +6,10 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <unordered_map>
 #include <cmath>
+#include <unordered_map>
 #include <cstring>
 
 #include "platform/sys/PointerPictures.h"
@@ -337,8 +338,41 @@ void FormWindow::OnClose(Fl_Widget* w, void*) {
     fw->hide();
     return;
   }
-  fw->form->CloseBox();  // a dialog without a control box stays; a QueryUnload may keep it open
+  // A dialog without a control box closes only through its buttons: a close that the window
+  // manager sends anyway is its Cancel.
+  if (!fw->form->ControlBox) {
+    if (CommandButton* b = FindButton(*fw->form, true)) b->Press();
+    return;
+  }
+  fw->form->CloseBox();  // a QueryUnload may keep it open
 }
+
+namespace {
+
+// A plain letter, digit or sign typed (no Alt, Ctrl or Meta held).
+bool PlainCharacter() {
+  if (Fl::event_state() & (FL_ALT | FL_CTRL | FL_META)) return false;
+  const char* t = Fl::event_text();
+  return Fl::event_length() > 0 && static_cast<unsigned char>(t[0]) > ' ' && t[0] != 0x7f;
+}
+
+// Alt and a button's underlined letter press the button (check box, option): of the window's
+// buttons that have it, the first as the window reads, from the top left (FLTK would ask the
+// one under the mouse first).
+bool PressAccessKey(Form& f) {
+  if (!(Fl::event_state() & FL_ALT)) return false;
+  Fl_Widget* first = nullptr;
+  for (const auto& c : f.controls()) {
+    Kind k = c->kind();
+    if (k != Kind::CommandButton && k != Kind::CheckBox && k != Kind::OptionButton) continue;
+    auto* w = static_cast<Fl_Widget*>(c->peer);
+    if (!w || !ShowsWidget(*c) || !w->active_r() || !w->test_shortcut()) continue;
+    if (!first || w->y() < first->y() || (w->y() == first->y() && w->x() < first->x())) first = w;
+  }
+  return first && first->handle(FL_SHORTCUT);
+}
+
+}  // namespace
 
 int FormWindow::handle(int e) {
   if (!form) return Fl_Double_Window::handle(e);
@@ -367,10 +401,16 @@ int FormWindow::handle(int e) {
       return r;
     }
     case FL_SHORTCUT: {
+      // FLTK offers a key to the window under the mouse too: only the window that has the
+      // keyboard acts on it.
+      if (Fl_Window* to = KeyEventWindow(); to && to != this) return 0;
       int key = Fl::event_key();
+      // An access key acts with Alt only: a plain letter typed outside a text box does nothing.
+      if (PlainCharacter()) return 0;
       // Enter is the default button's (FLTK's groups would move the focus on with it).
       bool enter = key == FL_Enter || key == FL_KP_Enter;
-      if (!enter && Fl_Double_Window::handle(e)) return 1;  // an access key
+      if (!enter && PressAccessKey(*form)) return 1;
+      if (!enter && Fl_Double_Window::handle(e)) return 1;  // a menu's shortcut
       if (enter) {
         // Enter presses the button that has the focus, else the window's default button.
         CommandButton* b = nullptr;
@@ -384,6 +424,8 @@ int FormWindow::handle(int e) {
       }
       if (key == FL_Escape) {
         if (CommandButton* b = FindButton(*form, true)) b->Press();
+        // A window beside the main ones (no minimize button) with no Cancel button closes.
+        else if (form->ControlBox && !form->MinButton && !form->modal()) form->CloseBox();
         return 1;
       }
       return 0;
@@ -393,6 +435,8 @@ int FormWindow::handle(int e) {
       if (shown()) form->noteWindowState(Form::Minimized);
       return Fl_Double_Window::handle(e);
     case FL_SHOW:
+      // (FLTK's own hints went with the map just now, before the manager reads them.)
+      SetWindowButtons(this, *form);
       form->noteWindowState(Form::Normal);
       return Fl_Double_Window::handle(e);
     default:
@@ -971,6 +1015,29 @@ void ListWidget::showOnly(int line) {
   if (line > 0) select(line);
   else deselect();
   redraw();
+}
+
+// A letter typed in the list chooses the next item that begins with it (after the chosen one,
+// round to the top again).
+int ListWidget::handle(int e) {
+  if (e != FL_KEYBOARD || Fl::focus() != this || !PlainCharacter() || !ControlOf(this))
+    return Bound<Fl_Hold_Browser>::handle(e);
+  auto lower = [](char ch) { return char(std::tolower(static_cast<unsigned char>(ch))); };
+  char typed = lower(Fl::event_text()[0]);
+  int n = size();
+  for (int step = 1; step <= n; ++step) {
+    int line = (value() + step - 1) % n + 1;
+    const char* item = text(line);
+    if (!item || lower(item[0]) != typed) continue;
+    if (line != value()) {
+      deselect();
+      select(line);
+      make_visible(line);
+      do_callback();
+    }
+    break;
+  }
+  return 1;
 }
 
 ChoiceWidget::ChoiceWidget(int x, int y, int w, int h) : Bound<Fl_Choice>(x, y, w, h, false, false) {

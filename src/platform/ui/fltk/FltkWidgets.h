@@ -55,6 +55,7 @@ class FormWindow : public Fl_Double_Window {
   Form* form = nullptr;  // nothing once the form is gone
   bool placed = false;   // its start-up position has been given
   std::string iconPath;  // the picture its icon was made from
+  int sizeRange[4] = {-1, -1, -1, -1};  // the size range last given to FLTK
   int handle(int e) override;
   void resize(int x, int y, int w, int h) override;
 
@@ -221,6 +222,7 @@ class TextAreaWidget : private TextBufferHolder, public Fl_Text_Editor {
 class ListWidget : public Bound<Fl_Hold_Browser> {
  public:
   ListWidget(int x, int y, int w, int h);
+  int handle(int e) override;
   std::vector<std::string> shown;  // the items as last given to FLTK
   // Shows exactly this line (from 1; 0 none) selected.
   void showOnly(int line);

@@ -4,6 +4,10 @@
 
 class Fl_Window;
 
+namespace ui {
+class Form;
+}
+
 namespace ui::fltk {
 
 // Asks the window manager to leave a shown window off the taskbar.
@@ -14,5 +18,24 @@ void KeepOffTaskbar(Fl_Window* w);
 // so that a later drawing that copies that buffer out shows the same. No clipping, no
 // exposure events. False when the window is not shown.
 bool CopyOntoWindow(Fl_Window* win, unsigned long from, int fromX, int fromY, int w, int h, int x, int y);
+
+// Whether a window manager runs on the display (one that says so, as EWMH has it).
+bool WindowManagerRuns();
+
+// Brings a shown window to the front with the keyboard focus: through the window manager where
+// one runs, else by the program itself once the window is on the screen.
+void ActivateWindow(Fl_Window* w);
+
+// Tells the window manager which of its buttons and functions the window has: those the form
+// has (its border, control box, minimize and maximize buttons), no others. Given as the window
+// is mapped, the manager takes them at once.
+void SetWindowButtons(Fl_Window* w, const Form& f);
+
+// Makes w stand over owner (kept in front of it, not in the taskbar of its own).
+void SetOwnerWindow(Fl_Window* w, Fl_Window* owner);
+
+// The program's window that the key event being handled went to (nothing when the event is
+// not a key).
+Fl_Window* KeyEventWindow();
 
 }  // namespace ui::fltk
