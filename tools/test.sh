@@ -11,7 +11,8 @@ jobs=$(nproc)
 # environment (tests/journey/journey.sh).
 journeys_left_nothing() {
   local left
-  left=$(J_MARK= grep -lzE '^J_MARK=journey\.' /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | tr '\n' ' ')
+  # (grep also answers 2 for the processes whose environment it may not read: not a failure)
+  left=$(J_MARK= grep -lzE '^J_MARK=journey\.' /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | tr '\n' ' ' || true)
   [ -z "${left// /}" ] && return 0
   echo "processes the journeys started still run:"
   ps -o pid=,args= -p "$(echo $left | tr ' ' ',')"
