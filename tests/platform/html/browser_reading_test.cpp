@@ -38,6 +38,7 @@ using browser_oracle::ReaderReading;
 using browser_oracle::Show;
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -175,6 +176,8 @@ std::vector<BrowserCase> Cases() {
       {"NUL: in text", "<table><tr><td>a\0b</table>"s},
       {"NUL: in an attribute value", "<table><tr><td>H<tr><td><a href=\"/a\0b\">L</a></table>"s},
       {"NUL: in a title", "<title>a\0b</title><table></table>"s},
+      {"NUL: in svg it is U+FFFD, at an integration point dropped",
+       "<table><tr><td><svg>a\0b<desc>c\0d</desc></svg><math><mi>e\0f</mi></math></table>"s},
       // Template content is no part of the page.
       {"template: in a cell", "<table><tr><td>a<template><td>x</template>b</table>"},
       {"template: holding a table", "<template><table><tr><td>t</table></template>" + after},
@@ -262,44 +265,46 @@ class Soup {
     state_ ^= state_ << 17;
     return size_t(state_ % n);
   }
-  const char* pick(const std::vector<const char*>& from) { return from[below(from.size())]; }
+  std::string_view pick(const std::vector<std::string_view>& from) { return from[below(from.size())]; }
 
   // A page of tables with whatever a careless or hostile page puts around and in them.
   std::string page() {
-    static const std::vector<const char*> structure = {
+    static const std::vector<std::string_view> structure = {
         "<table>", "<table>", "</table>", "<tr>", "<tr>", "</tr>", "<td>", "<td>", "<td>", "</td>", "<th>",
         "</th>", "<caption>", "</caption>", "<tbody>", "<thead>", "</tbody>", "<tfoot>", "<colgroup><col>", "<col>",
         "</colgroup>"};
-    static const std::vector<const char*> inline_ = {
+    static const std::vector<std::string_view> inline_ = {
         "<a href=\"/q?s=IBM\">", "<a href='/n?a=1&amp;b=2'>", "<a href=/x&copy=1>", "<a name=n>", "</a>",
         "<b>", "<i>", "</b>", "</i>", "<font face=Arial>", "<font color=red>", "</font>", "<u>", "<nobr>",
         "<span>", "</span>", "<small>", "<em>", "</em>", "<img src=i.gif>", "<input type=hidden>", "<a href=/b>",
         "</nobr>", "<strike>", "</u>", "<image src=x>", "<button>", "</button>"};
-    static const std::vector<const char*> blocks = {
+    static const std::vector<std::string_view> blocks = {
         "<p>", "</p>", "<div>", "</div>", "<br>", "</br>", "<li>", "<h1>", "</h1>", "<center>", "<form>",
         "</form>", "<hr>", "<select><option>o", "</select>", "<pre>\n", "<ul>", "<dl><dt>", "<blockquote>", "<h2>",
         "<listing>\n", "<body bgcolor=white>", "<html lang=en>", "<frameset>", "<option>", "<optgroup>"};
-    static const std::vector<const char*> foreign = {
+    static const std::vector<std::string_view> foreign = {
         "<svg>", "</svg>", "<math>", "</math>", "<svg><foreignObject>", "</foreignObject>", "<svg><desc>",
         "</desc>", "<math><mi>", "</mi>", "<math><mtext>", "<math><annotation-xml encoding=\"text/html\">",
         "<svg><a href=\"/svg\">", "<svg><g>", "</g>", "<svg><text>", "<svg><title>", "<math><ms>", "<math><mi><mglyph>",
         "<svg viewBox='0 0 1 1'>", "<svg><foreignObject><svg>"};
-    static const std::vector<const char*> references = {
+    static const std::vector<std::string_view> references = {
         "&amp;", "&nbsp", "&nbsp;", "&eacute;", "&copy", "&#233;", "&#x41;", "&#0;", "&#xD800;", "&#x110000;",
         "&#", "&#x;", "&check;", "&notit;", "&ampx", "&lt", "&bigstar;", "&NewLine;", "&#150;", "&AMP;",
-        "&Eacute", "&gt;", "&amp;amp;", "&#x2028;", "&#160;", "&#128;", "&Aacute"};
-    static const std::vector<const char*> stray = {
+        "&Eacute", "&gt;", "&amp;amp;", "&#x2028;", "&#160;", "&#128;", "&Aacute", "&#X41;", "&#0065;", "&Amp;",
+        "&#x0000000041;"};
+    static const std::vector<std::string_view> stray = {
         "</x>", "</td>", "</tr>", "</table>", "</span>", "</html>", "</body>", "</caption>", "</p>", "</li>"};
-    static const std::vector<const char*> textOnly = {
+    static const std::vector<std::string_view> textOnly = {
         "<!-- c -->", "<!-- <table><tr><td>c -->", "<!-->", "<!--->", "<title>t<td>x</title>",
         "<textarea><table><tr><td>t</textarea>", "<xmp><td>x</xmp>", "<iframe><td>i</iframe>",
         "<noembed><td>e</noembed>", "<noframes><td>f</noframes>", "<style>td{}</style>",
         "<script>if(a<b)x='<td>s';</script>", "<noscript><td>n</noscript>", "<template><td>t</template>",
         "<template><table><tr><td>t</table></template>", "<?x <td> ?>", "<!DOCTYPE html>", "<textarea>\nx</textarea>"};
-    static const std::vector<const char*> words = {"a", "Q1", "12.5", " ", "\n", "x y", "IBM", "\xC3\xA9t\xC3\xA9",
-                                                   "-", "\xC2\xA0", "<", ">", "&", "\r\n", "\t"};
+    static const std::vector<std::string_view> words = {"a", "Q1", "12.5", " ", "\n", "x y", "IBM", "\xC3\xA9t\xC3\xA9",
+                                                   "-", "\xC2\xA0", "<", ">", "&", "\r\n", "\t", "a\0b"sv, "<a href=\"/\0\">"sv,
+                                                          "<title>\0</title>"sv};
     // Tags spelt as careless pages spell them, and the elements whose scope rules are odd.
-    static const std::vector<const char*> odd = {
+    static const std::vector<std::string_view> odd = {
         "<TD>", "<TABLE border=1>", "</TR>", "<td/>", "<table/>", "<br/>", "</br >", "<td\nclass=x>",
         "< td>", "</ td>", "<a href=\"/1\" href=\"/2\">", "<A HREF = '/up' >", "<a href=/q?a=1&b=2>",
         "<td a=b\"c>", "<marquee>", "</marquee>", "<object>", "</object>", "<applet>", "<dd>", "<dt>",

@@ -5,6 +5,10 @@
 // elements are blocks, the same cells are links, the same white space is one blank. Only the
 // tree can differ between the two.
 //
+// Where Debian's parse5 7.1 departs from the WHATWG rules, the mend... functions below put it
+// right through its parser's and tokenizer's own methods, each fault where it arises; a later
+// parse5 that changes those methods makes every page fail to read here (loudly, not silently).
+//
 // Input: one page a line on stdin, each a JSON string. Output, for each page in turn:
 //   P                       the page starts
 //   I<tab>title
