@@ -134,6 +134,8 @@ std::vector<BrowserCase> Cases() {
       {"text-only: noframes", "<noframes><table><tr><td>no</table></noframes><table><tr><td>yes</table>"},
       {"text-only: noframes reopens no formatting element",
        "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table><marquee></table></table><noframes>n</noframes></table>"},
+      {"formatting: text before noframes reopens the link a marquee's marker kept",
+       "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table><marquee></table></table>t<noframes>n</noframes></table>"},
       {"formatting: a link a marquee's marker kept reopens in the outer cell",
        "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table><marquee></table></table><span>s</span></table>"},
       {"text-only: noframes in a table", "<table><tr><td>a<noframes></td><td>no</noframes>b<td>c</table>"},
