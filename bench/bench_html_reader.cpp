@@ -261,6 +261,7 @@ struct Result {
   size_t peak = 0;                    // the reader's largest heap peak for one page
   double peakRatio = 0;               // that peak over the page's size
   double excess = -1e30;              // the most any page's peak went past 4 x its size
+  int tables = 0;                     // the tables the (last) page gave
 };
 std::map<std::pair<int, size_t>, Result> results;
 
@@ -314,7 +315,8 @@ void BM_Page(benchmark::State& state) {
   state.counters["x_bare"] = r.reader / r.bare;
   state.counters["peak_x_page"] = r.peakRatio;
   // How many tables the (last) page gave: a reading that stopped short is quick but no success.
-  state.counters["tables"] = double(platform::HtmlDatabase::fromBytes(pages.back())->tableCount());
+  r.tables = platform::HtmlDatabase::fromBytes(pages.back())->tableCount();
+  state.counters["tables"] = double(r.tables);
 }
 
 std::vector<size_t> pageSizes() {
@@ -348,8 +350,10 @@ void summary() {
       goal = kind == UnclosedFonts || kind == DeepDivs ? 0.7 : 2.0;
       against = "the bare parse of many tables as big";
     }
+    // Every page but the stray end tags' holds tables; one that gave none was not read.
+    const bool lost = r.tables == 0 && kind != DeepStray && kind != DeepStrayOpened && kind != DeepStrayFormatting;
     std::printf("  %-46s %8.2f MiB  %6.3f x %-36s [<= %.1f] %s\n", kKindNames[kind], double(r.bytes) / (1 << 20),
-                ratio, against, goal, ratio <= goal ? "ok" : "OVER");
+                ratio, against, goal, lost ? "NO TABLES READ" : ratio <= goal ? "ok" : "OVER");
     const double constant = 1 << 20;  // what any page may take besides
     bool memoryOk = r.excess <= constant;
     std::printf("  %-46s peak heap %8.2f MiB, %5.2f x page [<= 4 x page + 1 MiB] %s\n", "", double(r.peak) / (1 << 20),

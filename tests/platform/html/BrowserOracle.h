@@ -202,7 +202,8 @@ class Oracle {
   // reader is given it).
   std::vector<Reading> Read(const std::vector<std::string>& pages) {
     std::vector<Reading> out;
-    if (!missing_.empty()) return std::vector<Reading>(pages.size(), failed(missing_));
+    if (!missing_.empty() || !broken_.empty())
+      return std::vector<Reading>(pages.size(), failed(missing_.empty() ? broken_ : missing_));
     // One thread writes while this one reads: neither side's pipe fills up and stops the other.
     std::thread writer([&] {
       std::string batch;
@@ -264,9 +265,13 @@ class Oracle {
     ::close(fromChild[1]);
     in_ = toChild[1];
     out_ = fromChild[0];
+    // Without parse5 the tests skip; an oracle that fails to start fails them.
     std::string first;
     if (!readLine(first) || first != "ready") {
-      missing_ = first.rfind("no-parse5 ", 0) == 0 ? first.substr(10) : "the oracle did not start: " + first;
+      if (first.rfind("no-parse5 ", 0) == 0)
+        missing_ = first.substr(10);
+      else
+        broken_ = "the oracle did not start (" + first + ")";
     }
   }
 
@@ -387,7 +392,7 @@ class Oracle {
   int in_ = -1, out_ = -1;
   std::string buffer_;
   size_t taken_ = 0;
-  std::string missing_;
+  std::string missing_, broken_;
 };
 
 // What sort of difference a line of Differences names: its words, without numbers and texts.

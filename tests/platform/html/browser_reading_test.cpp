@@ -14,7 +14,7 @@
 //   a nested table's text is its own, not the outer cell's.
 // - Cell text: every run of white space (no-break spaces too) one blank, none at the ends; a br
 //   and the start and end of a block element separate words; scripts, styles and comments
-//   hold no text; U+0080 to U+009F read as windows-1252. The text of a textarea, xmp, iframe,
+//   hold no text (nor links, in svg's script); U+0080 to U+009F read as windows-1252. The text of a textarea, xmp, iframe,
 //   noembed or noframes in a cell is the cell's, as is text in svg and math (a browser does
 //   not show the content of the last three).
 // - `<noscript>` is read as a browser with scripts turned off reads it: its content is markup.
@@ -134,6 +134,8 @@ std::vector<BrowserCase> Cases() {
       {"text-only: noframes", "<noframes><table><tr><td>no</table></noframes><table><tr><td>yes</table>"},
       {"text-only: noframes reopens no formatting element",
        "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table><marquee></table></table><noframes>n</noframes></table>"},
+      {"formatting: text before noframes reopens the link a marquee's marker kept",
+       "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table><marquee></table></table>t<noframes>n</noframes></table>"},
       {"formatting: a link a marquee's marker kept reopens in the outer cell",
        "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table><marquee></table></table><span>s</span></table>"},
       {"text-only: noframes in a table", "<table><tr><td>a<noframes></td><td>no</noframes>b<td>c</table>"},

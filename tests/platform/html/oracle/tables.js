@@ -76,11 +76,27 @@ function mendNoframes(parse5) {
     else
       insert.call(this, token, ns);
   };
-  const reopen = P._reconstructActiveFormattingElements;
-  P._reconstructActiveFormattingElements = function() {
-    const t = this.currentToken;
-    if (t && t.type === parse5.Token.TokenType.START_TAG && t.tagID === parse5.html.TAG_ID.NOFRAMES) return;
-    reopen.call(this);
+  // The modes that hand the start tag to the body's rules read it as the head's rules do here,
+  // before those would reopen anything (in a table's modes, fostered out of the table).
+  const mode = (page) => {
+    const probe = new parse5.Parser();
+    probe.tokenizer.write(page, false);
+    return probe.insertionMode;
+  };
+  const inBody = new Set([mode('<p>'), mode('<table><td>'), mode('<table><caption>')]);
+  const inTable = new Set([mode('<table>'), mode('<table><tbody>'), mode('<table><tr>')]);
+  const startTag = P._startTagOutsideForeignContent;
+  P._startTagOutsideForeignContent = function(token) {
+    const table = inTable.has(this.insertionMode);
+    if (token.tagID !== parse5.html.TAG_ID.NOFRAMES || !(table || inBody.has(this.insertionMode)))
+      return startTag.call(this, token);
+    const foster = this.fosterParentingEnabled;
+    this.fosterParentingEnabled = foster || table;
+    try {
+      this._switchToTextParsing(token, parse5.TokenizerMode.RAWTEXT);
+    } finally {
+      this.fosterParentingEnabled = foster;
+    }
   };
 }
 
@@ -436,8 +452,8 @@ class Reader {
           f.serial = 1;
         }
         break;
-      case Tag.Link:
-        if (top && top.cellOpen && !top.cellLink) {
+      case Tag.Link:  // (not inside svg's script or style, whose content is no part of the page)
+        if (top && top.cellOpen && !top.cellLink && this.raw === 0) {
           const href = el.attrs.find((a) => a.name === 'href' && !a.namespace) ||
             el.attrs.find((a) => a.name === 'href' && a.namespace === XLINK);
           if (href) {
