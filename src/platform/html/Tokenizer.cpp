@@ -204,9 +204,9 @@ void Tokenizer::emitText(std::string_view s) {
 }
 
 // Text between tags in the data state: references decoded, NUL characters dropped (U+FFFD
-// inside svg and math). In RCDATA a NUL is U+FFFD too.
+// inside svg and math, but for their integration points). In RCDATA a NUL is U+FFFD too.
 void Tokenizer::dataText(size_t from, size_t to) {
-  const bool nulIsReplaced = text_ == Text::Rcdata || builder_.foreignContent();
+  const bool nulIsReplaced = text_ == Text::Rcdata || builder_.foreignText();
   size_t p = from;
   while (p < to) {
     size_t q = p;

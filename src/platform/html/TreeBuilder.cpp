@@ -389,6 +389,12 @@ bool TreeBuilder::isMathTextIntegrationPoint(size_t i) const {
 
 bool TreeBuilder::foreignContent() const { return !stack_.empty() && stack_.back().ns != kHtml; }
 
+bool TreeBuilder::foreignText() const {
+  if (stack_.empty()) return false;
+  const size_t cur = stack_.size() - 1;
+  return stack_[cur].ns != kHtml && !stack_[cur].htmlPoint && !isMathTextIntegrationPoint(cur);
+}
+
 // ---- where text goes --------------------------------------------------------------------------
 
 uint32_t TreeBuilder::childSink(size_t i) const {

@@ -36,6 +36,9 @@ class TreeBuilder {
   void end();
   // True where "<![CDATA[" begins a CDATA section: inside svg or math.
   bool foreignContent() const;
+  // True where a NUL in the text stands for U+FFFD: inside svg or math, but not at an
+  // integration point, whose text is read as the page's own (and a NUL there is dropped).
+  bool foreignText() const;
 
   enum class Mode : uint8_t {
     Initial, BeforeHtml, BeforeHead, InHead, InHeadNoscript, AfterHead, InBody, Text, InTable,
