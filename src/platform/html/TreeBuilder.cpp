@@ -665,7 +665,7 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
   f.marker = lastMarker();
   if (t.tag == k_a)
     if (const auto href = t.attribute("href")) {
-      f.href = int64_t(hrefs_.size());
+      f.href = uint32_t(hrefs_.size());
       f.hrefLength = uint32_t(href->size());
       hrefs_ += *href;
     }
@@ -723,7 +723,7 @@ void TreeBuilder::reconstructFormatting() {
     Formatting& f = formatting_[k];
     TagToken like;
     like.tag = f.tag;
-    if (f.href >= 0) {
+    if (f.href != kNoHref) {
       like.add("href", std::string_view(hrefs_).substr(size_t(f.href), f.hrefLength));
     }
     insertHtml(f.tag, &like);

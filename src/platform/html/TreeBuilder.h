@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,12 +85,13 @@ class TreeBuilder {
     size_t size_ = 0;
   };
 
+  static constexpr uint32_t kNoHref = UINT32_MAX;
   struct Formatting {
     uint32_t tag = kNoTag;       // kNoTag for a marker
     uint32_t element = 0;        // position + 1 on the stack; 0 when no longer open
     uint64_t attributes = 0;     // a hash of its attributes, for the Noah's Ark clause
     uint32_t count = 0;          // how many attributes
-    int64_t href = -1;           // for a: where its href stands in hrefs_, -1 without one
+    uint32_t href = kNoHref;     // for a: where its href stands in hrefs_
     uint32_t hrefLength = 0;
     uint32_t marker = 0;         // the marker it follows (the number of a marker for itself)
   };
@@ -193,14 +195,16 @@ class TreeBuilder {
   Stack stack_;
   std::vector<uint32_t> tops_;                            // known tags: per tag and name space
   std::unordered_map<uint64_t, uint32_t> otherTops_;      // any other name
-  std::vector<uint32_t> specials_;                        // positions of the special elements
-  std::vector<uint32_t> boundaries_;                      // positions of the scope boundaries
-  std::vector<uint32_t> listStops_;                       // special elements but address, div and p
-  std::vector<uint32_t> foreignRuns_;                     // where each run of svg or math elements begins
+  // The lists that grow with the page's nesting grow in blocks, never copied, so that a page
+  // nested millions deep holds each entry once.
+  std::deque<uint32_t> specials_;                         // positions of the special elements
+  std::deque<uint32_t> boundaries_;                       // positions of the scope boundaries
+  std::deque<uint32_t> listStops_;                        // special elements but address, div and p
+  std::deque<uint32_t> foreignRuns_;                      // where each run of svg or math elements begins
   uint32_t topHtml() const;                               // position + 1 of the topmost HTML element
-  std::vector<Formatting> formatting_;
-  std::vector<uint32_t> markers_;                         // numbers of the markers in the list
-  std::vector<uint32_t> sinceMarker_{0};                  // entries after each marker (and before the first)
+  std::deque<Formatting> formatting_;
+  std::deque<uint32_t> markers_;                          // numbers of the markers in the list
+  std::deque<uint32_t> sinceMarker_{0};                   // entries after each marker (and before the first)
   uint32_t markerCount_ = 0;
   uint32_t lastMarker() const { return markers_.empty() ? 0 : markers_.back(); }
   // How many entries of a tag (or of a tag and its attributes) follow the last marker.
