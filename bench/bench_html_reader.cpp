@@ -325,14 +325,16 @@ void BM_Page(benchmark::State& state) {
     r.excess = std::max(r.excess, double(peak) - 4.0 * double(p.size()));
   }
   for (auto _ : state) {
-    r.bare = std::min(r.bare, sumOf(pages, bareParse));
+    // The hostile pages are measured against an ordinary page as big: libxml2 gives up on
+    // their nesting, and checks a tag's attributes one against the other.
+    if (kind < NestedTables) r.bare = std::min(r.bare, sumOf(pages, bareParse));
     double t = sumOf(pages, readPage);
     r.reader = std::min(r.reader, t);
     state.SetIterationTime(t);
   }
   state.SetLabel(kKindNames[kind]);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(r.bytes));
-  state.counters["x_bare"] = r.reader / r.bare;
+  if (kind < NestedTables) state.counters["x_bare"] = r.reader / r.bare;
   state.counters["peak_x_page"] = r.peakRatio;
   // How many tables the (last) page gave: a reading that stopped short is quick but no success.
   state.counters["tables"] = double(platform::HtmlDatabase::fromBytes(pages.back())->tableCount());

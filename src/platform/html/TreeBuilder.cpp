@@ -62,10 +62,6 @@ bool oneOf(uint32_t tag, std::initializer_list<uint32_t> tags) {
 
 bool isHeading(uint32_t t) { return t >= k_h1 && t <= k_h6; }
 
-bool isFormattingTag(uint32_t t) {
-  return oneOf(t, {k_a, k_b, k_big, k_code, k_em, k_font, k_i, k_nobr, k_s, k_small, k_strike, k_strong, k_tt, k_u});
-}
-
 constexpr std::string_view kQuirkyPublicPrefixes[] = {
     "+//silmaril//dtd html pro v0r11 19970101//", "-//as//dtd html 3.0 aswedit + extensions//",
     "-//advasoft ltd//dtd html 3.0 aswedit + extensions//", "-//ietf//dtd html 2.0 level 1//",
