@@ -157,11 +157,11 @@ void TreeBuilder::relinkFrom(size_t from) {
     e.below = top;
     top = uint32_t(i + 1);
     if (isSpecial(e.tag, e.ns)) {
-      specials_.push_back(uint32_t(i + 1));
-      if (e.ns != kHtml || !oneOf(e.tag, {k_address, k_div, k_p})) listStops_.push_back(uint32_t(i + 1));
+      specials_.push(uint32_t(i + 1));
+      if (e.ns != kHtml || !oneOf(e.tag, {k_address, k_div, k_p})) listStops_.push(uint32_t(i + 1));
     }
-    if (isScopeBoundary(e.tag, e.ns)) boundaries_.push_back(uint32_t(i + 1));
-    if (e.ns != kHtml && (i == 0 || stack_[i - 1].ns == kHtml)) foreignRuns_.push_back(uint32_t(i + 1));
+    if (isScopeBoundary(e.tag, e.ns)) boundaries_.push(uint32_t(i + 1));
+    if (e.ns != kHtml && (i == 0 || stack_[i - 1].ns == kHtml)) foreignRuns_.push(uint32_t(i + 1));
   }
 }
 
@@ -178,10 +178,10 @@ void TreeBuilder::unlinkFrom(size_t from) {
       else
         otherTops_.erase(it);
     }
-    if (!specials_.empty() && specials_.back() == p) specials_.pop_back();
-    if (!listStops_.empty() && listStops_.back() == p) listStops_.pop_back();
-    if (!boundaries_.empty() && boundaries_.back() == p) boundaries_.pop_back();
-    if (!foreignRuns_.empty() && foreignRuns_.back() == p) foreignRuns_.pop_back();
+    if (!specials_.empty() && specials_.back() == p) specials_.pop();
+    if (!listStops_.empty() && listStops_.back() == p) listStops_.pop();
+    if (!boundaries_.empty() && boundaries_.back() == p) boundaries_.pop();
+    if (!foreignRuns_.empty() && foreignRuns_.back() == p) foreignRuns_.pop();
   }
 }
 
@@ -752,14 +752,21 @@ bool TreeBuilder::adoptionAgency(uint32_t tag) {
     }
     if (fe < scopeBoundary(Scope::Default)) return true;  // not in scope: ignored
     // The furthest block: the lowest special element above the formatting element.
-    auto sb = std::upper_bound(specials_.begin(), specials_.end(), fe);
-    if (sb == specials_.end()) {
+    size_t sb = 0;  // the first special element above it, in specials_
+    for (size_t hi = specials_.size(); sb < hi;) {
+      const size_t mid = sb + (hi - sb) / 2;
+      if (specials_[mid] <= fe)
+        sb = mid + 1;
+      else
+        hi = mid;
+    }
+    if (sb == specials_.size()) {
       while (stack_.size() >= fe) pop();
       // (the pops cleared its position; the entry is still where it was)
       removeFormatting(fk);
       return true;
     }
-    const uint32_t fb = *sb;  // position + 1
+    const uint32_t fb = specials_[sb];  // position + 1
     // The elements from the formatting element up, rebuilt: those between it and the furthest
     // block that are listed are cloned (up to three), the others leave the stack; the
     // formatting element's clone goes just above the furthest block.

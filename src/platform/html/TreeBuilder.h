@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,30 +59,34 @@ class TreeBuilder {
     uint32_t : 3;
   };
 
-  // The stack of open elements, in chunks so that growing it never copies it.
-  class Stack {
+  // A list in chunks, so that growing it never copies it: the stack of open elements, and the
+  // lists that grow with the page's nesting, so that a page nested millions deep holds each
+  // entry once.
+  template <class T>
+  class Chunked {
    public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    Element& operator[](size_t i) { return chunks_[i >> kShift][i & kMask]; }
-    const Element& operator[](size_t i) const { return chunks_[i >> kShift][i & kMask]; }
-    Element& back() { return (*this)[size_ - 1]; }
-    const Element& back() const { return (*this)[size_ - 1]; }
-    void push(const Element& e) {
-      if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(new Element[kMask + 1]);
+    T& operator[](size_t i) { return chunks_[i >> kShift][i & kMask]; }
+    const T& operator[](size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+    T& back() { return (*this)[size_ - 1]; }
+    const T& back() const { return (*this)[size_ - 1]; }
+    void push(const T& e) {
+      if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(new T[kMask + 1]);
       (*this)[size_++] = e;
     }
     void pop() { --size_; }
     void resize(size_t n) {
-      while (size_ < n) push(Element{});
+      while (size_ < n) push(T{});
       size_ = n;
     }
 
    private:
     static constexpr size_t kShift = 10, kMask = (size_t(1) << kShift) - 1;
-    std::vector<std::unique_ptr<Element[]>> chunks_;
+    std::vector<std::unique_ptr<T[]>> chunks_;
     size_t size_ = 0;
   };
+  using Stack = Chunked<Element>;
 
   static constexpr uint32_t kNoHref = UINT32_MAX;
   struct Formatting {
@@ -195,16 +198,14 @@ class TreeBuilder {
   Stack stack_;
   std::vector<uint32_t> tops_;                            // known tags: per tag and name space
   std::unordered_map<uint64_t, uint32_t> otherTops_;      // any other name
-  // The lists that grow with the page's nesting grow in blocks, never copied, so that a page
-  // nested millions deep holds each entry once.
-  std::deque<uint32_t> specials_;                         // positions of the special elements
-  std::deque<uint32_t> boundaries_;                       // positions of the scope boundaries
-  std::deque<uint32_t> listStops_;                        // special elements but address, div and p
-  std::deque<uint32_t> foreignRuns_;                      // where each run of svg or math elements begins
+  Chunked<uint32_t> specials_;                            // positions of the special elements
+  Chunked<uint32_t> boundaries_;                          // positions of the scope boundaries
+  Chunked<uint32_t> listStops_;                           // special elements but address, div and p
+  Chunked<uint32_t> foreignRuns_;                         // where each run of svg or math elements begins
   uint32_t topHtml() const;                               // position + 1 of the topmost HTML element
-  std::deque<Formatting> formatting_;
-  std::deque<uint32_t> markers_;                          // numbers of the markers in the list
-  std::deque<uint32_t> sinceMarker_{0};                   // entries after each marker (and before the first)
+  std::vector<Formatting> formatting_;
+  std::vector<uint32_t> markers_;                         // numbers of the markers in the list
+  std::vector<uint32_t> sinceMarker_{0};                  // entries after each marker (and before the first)
   uint32_t markerCount_ = 0;
   uint32_t lastMarker() const { return markers_.empty() ? 0 : markers_.back(); }
   // How many entries of a tag (or of a tag and its attributes) follow the last marker.
