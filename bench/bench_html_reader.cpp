@@ -11,6 +11,8 @@
 //   (the bare parse gives up at its depth limit)                   parse of many tables as big
 //   deep nesting with stray end tags (the bare parse gives up)    reader <= 2 x the bare parse
 //                                                                 of a many-tables page as big
+//   hostile nesting: nested tables, q, unknown names; one tag of   reader <= 2 x the bare parse
+//   millions of attributes (the bare parse gives up)              of a many-tables page as big
 //   every page                                                    peak <= 4 x page + constant
 // Every reading runs in a process of its own, forked with the page ready, as the program reads
 // a page: neither reading inherits the heap the other left. Times are processor times, the
@@ -98,12 +100,14 @@ namespace {
 
 enum Kind {
   SampleSite, ManyTables, WideTall, Entities, DeepStray, DeepStrayOpened, DeepStrayFormatting, WideHeadingRow,
-  OneCellTables, UnclosedFonts, DeepDivs, kKinds
+  OneCellTables, UnclosedFonts, DeepDivs, NestedTables, NestedQuotes, ManyAttributes, DeepUnknown, kKinds
 };
 const char* const kKindNames[] = {"sample site's pages", "many tables", "wide x tall", "entity-dense text",
                                   "deep nesting, stray end tags", "deep nesting, stray end tags of an open name",
                                   "deep nesting, stray </b></i> of open b, i", "one heading row of unclosed cells",
-                                  "one-cell tables", "tables after 127 unclosed fonts", "tables in 300 divs"};
+                                  "one-cell tables", "tables after 127 unclosed fonts", "tables in 300 divs",
+                                  "nested <table><tr><td>", "nested <q>", "one tag of millions of attributes",
+                                  "nesting of millions of unknown names"};
 
 std::string head(const char* title) {
   return std::string("<html><head><title>") + title + "</title></head><body>\n";
@@ -166,6 +170,19 @@ std::string oneCellTables(size_t size) {
   return p;
 }
 
+// Hostile pages, one open element after the other, as cheap in markup as each can be.
+std::string repeated(size_t size, Kind kind) {
+  std::string p = head("Hostile");
+  if (kind == ManyAttributes) p += "<div";
+  for (size_t i = 0; p.size() < size; ++i) {
+    if (kind == NestedTables) p += "<table><tr><td>";
+    if (kind == NestedQuotes) p += "<q>";
+    if (kind == ManyAttributes) p += " a" + std::to_string(i);
+    if (kind == DeepUnknown) p += "<x" + std::to_string(i) + ">";
+  }
+  return p + (kind == ManyAttributes ? ">" : "");
+}
+
 // Every page of the sample site that the program reads, for a few symbols.
 std::vector<std::string> sampleSitePages() {
   std::vector<std::string> pages;
@@ -219,6 +236,10 @@ std::vector<std::string> pagesOf(Kind kind, size_t size) {
       for (int i = 0; i < 300; ++i) divs += "<div>";
       return {manyTables(size, divs)};
     }
+    case NestedTables:
+    case NestedQuotes:
+    case ManyAttributes:
+    case DeepUnknown: return {repeated(size, kind)};
     default: return {};
   }
 }
@@ -305,14 +326,16 @@ void BM_Page(benchmark::State& state) {
     r.excess = std::max(r.excess, double(peak) - 4.0 * double(p.size()));
   }
   for (auto _ : state) {
-    r.bare = std::min(r.bare, sumOf(pages, bareParse));
+    // The hostile pages are measured against an ordinary page as big: libxml2 gives up on
+    // their nesting, and checks a tag's attributes one against the other.
+    if (kind < NestedTables) r.bare = std::min(r.bare, sumOf(pages, bareParse));
     double t = sumOf(pages, readPage);
     r.reader = std::min(r.reader, t);
     state.SetIterationTime(t);
   }
   state.SetLabel(kKindNames[kind]);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(r.bytes));
-  state.counters["x_bare"] = r.reader / r.bare;
+  if (kind < NestedTables) state.counters["x_bare"] = r.reader / r.bare;
   state.counters["peak_x_page"] = r.peakRatio;
   // How many tables the (last) page gave: a reading that stopped short is quick but no success.
   r.tables = platform::HtmlDatabase::fromBytes(pages.back())->tableCount();
@@ -342,7 +365,7 @@ void summary() {
     double goal = kind == Entities ? 1.0 : kind == WideHeadingRow || kind == OneCellTables ? 2.0 : 0.7;
     const char* against = "its own bare parse";
     if (kind == DeepStray || kind == DeepStrayOpened || kind == DeepStrayFormatting || kind == UnclosedFonts ||
-        kind == DeepDivs) {
+        kind == DeepDivs || kind >= NestedTables) {
       // The bare parse gives up on these pages: the measure is an ordinary page as big.
       auto ordinary = results.find({ManyTables, size});
       if (ordinary == results.end()) continue;

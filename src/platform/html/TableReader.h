@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ struct RawTable {
 };
 
 struct RawPage {
-  std::vector<RawTable> tables;  // in the order of their start tags
+  std::deque<RawTable> tables;   // in the order of their start tags; grown in blocks, never copied
   TextList headings, cells, captions;
   std::vector<uint32_t> rowEnds;  // where each row ends in `cells`
   std::string title;              // the text of the page's first title element

@@ -34,4 +34,24 @@ std::string_view TagName(uint32_t tag);
 
 enum class Ns : uint8_t { Html, Svg, MathMl };
 
+// The formatting elements: those that the list of active formatting elements holds, and so
+// the only ones whose every attribute matters to the tree construction.
+inline bool IsFormattingTag(uint32_t t) {
+  switch (t) {
+    case k_a: case k_b: case k_big: case k_code: case k_em: case k_font: case k_i: case k_nobr:
+    case k_s: case k_small: case k_strike: case k_strong: case k_tt: case k_u:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The attributes the tree construction reads of any other element (href of a link, type of an
+// input, encoding of annotation-xml, the font attributes that end foreign content).
+inline bool IsAttributeRead(std::string_view name) {
+  for (std::string_view n : {"href", "xlink:href", "type", "encoding", "color", "face", "size"})
+    if (name == n) return true;
+  return false;
+}
+
 }  // namespace platform::html

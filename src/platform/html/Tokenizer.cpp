@@ -277,6 +277,9 @@ void Tokenizer::endAttributeName() {
     token_.count = last;  // (the value that follows is not kept)
     dropped_ = true;
   };
+  // Only what the tree construction reads is kept, so that a tag of millions of attributes
+  // costs no memory.
+  if (!keepAll_ && (token_.end || !IsAttributeRead(name))) return drop();
   constexpr size_t kFew = 16;
   if (token_.count <= kFew) {
     for (size_t i = 0; i < last; ++i)
@@ -316,6 +319,8 @@ void Tokenizer::tag(size_t& p) {
     else
       token_.name += lower(c);
   }
+  token_.tag = tagNumber(token_.name);
+  keepAll_ = !token_.end && IsFormattingTag(token_.tag);
   // The attributes.
   while (true) {
     while (q < n && (isSpace(in_[q]) || in_[q] == '/')) {
@@ -386,13 +391,10 @@ void Tokenizer::tag(size_t& p) {
     }
   }
   p = q + 1;  // past the ">"
-  if (token_.end) {
-    token_.tag = tagNumber(token_.name);
+  if (token_.end)
     builder_.endTag(token_);
-  } else {
-    token_.tag = tagNumber(token_.name);
+  else
     builder_.startTag(token_);
-  }
 }
 
 namespace {

@@ -93,6 +93,7 @@ class Tokenizer {
   // Attribute names already in the tag being read, found by hash once a tag has many.
   std::vector<uint32_t> seen_;
   bool dropped_ = false;  // the attribute being read repeats an earlier name
+  bool keepAll_ = false;  // the tag being read keeps every attribute (a formatting element's)
 };
 
 }  // namespace platform::html

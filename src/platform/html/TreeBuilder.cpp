@@ -62,10 +62,6 @@ bool oneOf(uint32_t tag, std::initializer_list<uint32_t> tags) {
 
 bool isHeading(uint32_t t) { return t >= k_h1 && t <= k_h6; }
 
-bool isFormattingTag(uint32_t t) {
-  return oneOf(t, {k_a, k_b, k_big, k_code, k_em, k_font, k_i, k_nobr, k_s, k_small, k_strike, k_strong, k_tt, k_u});
-}
-
 constexpr std::string_view kQuirkyPublicPrefixes[] = {
     "+//silmaril//dtd html pro v0r11 19970101//", "-//as//dtd html 3.0 aswedit + extensions//",
     "-//advasoft ltd//dtd html 3.0 aswedit + extensions//", "-//ietf//dtd html 2.0 level 1//",
@@ -161,11 +157,11 @@ void TreeBuilder::relinkFrom(size_t from) {
     e.below = top;
     top = uint32_t(i + 1);
     if (isSpecial(e.tag, e.ns)) {
-      specials_.push_back(uint32_t(i + 1));
-      if (e.ns != kHtml || !oneOf(e.tag, {k_address, k_div, k_p})) listStops_.push_back(uint32_t(i + 1));
+      specials_.push(uint32_t(i + 1));
+      if (e.ns != kHtml || !oneOf(e.tag, {k_address, k_div, k_p})) listStops_.push(uint32_t(i + 1));
     }
-    if (isScopeBoundary(e.tag, e.ns)) boundaries_.push_back(uint32_t(i + 1));
-    if (e.ns != kHtml && (i == 0 || stack_[i - 1].ns == kHtml)) foreignRuns_.push_back(uint32_t(i + 1));
+    if (isScopeBoundary(e.tag, e.ns)) boundaries_.push(uint32_t(i + 1));
+    if (e.ns != kHtml && (i == 0 || stack_[i - 1].ns == kHtml)) foreignRuns_.push(uint32_t(i + 1));
   }
 }
 
@@ -182,10 +178,10 @@ void TreeBuilder::unlinkFrom(size_t from) {
       else
         otherTops_.erase(it);
     }
-    if (!specials_.empty() && specials_.back() == p) specials_.pop_back();
-    if (!listStops_.empty() && listStops_.back() == p) listStops_.pop_back();
-    if (!boundaries_.empty() && boundaries_.back() == p) boundaries_.pop_back();
-    if (!foreignRuns_.empty() && foreignRuns_.back() == p) foreignRuns_.pop_back();
+    if (!specials_.empty() && specials_.back() == p) specials_.pop();
+    if (!listStops_.empty() && listStops_.back() == p) listStops_.pop();
+    if (!boundaries_.empty() && boundaries_.back() == p) boundaries_.pop();
+    if (!foreignRuns_.empty() && foreignRuns_.back() == p) foreignRuns_.pop();
   }
 }
 
@@ -671,7 +667,7 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
   f.marker = lastMarker();
   if (t.tag == k_a)
     if (const auto href = t.attribute("href")) {
-      f.href = int64_t(hrefs_.size());
+      f.href = uint32_t(hrefs_.size());
       f.hrefLength = uint32_t(href->size());
       hrefs_ += *href;
     }
@@ -729,7 +725,7 @@ void TreeBuilder::reconstructFormatting() {
     Formatting& f = formatting_[k];
     TagToken like;
     like.tag = f.tag;
-    if (f.href >= 0) {
+    if (f.href != kNoHref) {
       like.add("href", std::string_view(hrefs_).substr(size_t(f.href), f.hrefLength));
     }
     insertHtml(f.tag, &like);
@@ -762,14 +758,21 @@ bool TreeBuilder::adoptionAgency(uint32_t tag) {
     }
     if (fe < scopeBoundary(Scope::Default)) return true;  // not in scope: ignored
     // The furthest block: the lowest special element above the formatting element.
-    auto sb = std::upper_bound(specials_.begin(), specials_.end(), fe);
-    if (sb == specials_.end()) {
+    size_t sb = 0;  // the first special element above it, in specials_
+    for (size_t hi = specials_.size(); sb < hi;) {
+      const size_t mid = sb + (hi - sb) / 2;
+      if (specials_[mid] <= fe)
+        sb = mid + 1;
+      else
+        hi = mid;
+    }
+    if (sb == specials_.size()) {
       while (stack_.size() >= fe) pop();
       // (the pops cleared its position; the entry is still where it was)
       removeFormatting(fk);
       return true;
     }
-    const uint32_t fb = *sb;  // position + 1
+    const uint32_t fb = specials_[sb];  // position + 1
     // The elements from the formatting element up, rebuilt: those between it and the furthest
     // block that are listed are cloned (up to three), the others leave the stack; the
     // formatting element's clone goes just above the furthest block.

@@ -62,37 +62,42 @@ class TreeBuilder {
     uint32_t : 3;
   };
 
-  // The stack of open elements, in chunks so that growing it never copies it.
-  class Stack {
+  // A list in chunks, so that growing it never copies it: the stack of open elements, and the
+  // lists that grow with the page's nesting, so that a page nested millions deep holds each
+  // entry once.
+  template <class T>
+  class Chunked {
    public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    Element& operator[](size_t i) { return chunks_[i >> kShift][i & kMask]; }
-    const Element& operator[](size_t i) const { return chunks_[i >> kShift][i & kMask]; }
-    Element& back() { return (*this)[size_ - 1]; }
-    const Element& back() const { return (*this)[size_ - 1]; }
-    void push(const Element& e) {
-      if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(new Element[kMask + 1]);
+    T& operator[](size_t i) { return chunks_[i >> kShift][i & kMask]; }
+    const T& operator[](size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+    T& back() { return (*this)[size_ - 1]; }
+    const T& back() const { return (*this)[size_ - 1]; }
+    void push(const T& e) {
+      if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(new T[kMask + 1]);
       (*this)[size_++] = e;
     }
     void pop() { --size_; }
     void resize(size_t n) {
-      while (size_ < n) push(Element{});
+      while (size_ < n) push(T{});
       size_ = n;
     }
 
    private:
     static constexpr size_t kShift = 10, kMask = (size_t(1) << kShift) - 1;
-    std::vector<std::unique_ptr<Element[]>> chunks_;
+    std::vector<std::unique_ptr<T[]>> chunks_;
     size_t size_ = 0;
   };
+  using Stack = Chunked<Element>;
 
+  static constexpr uint32_t kNoHref = UINT32_MAX;
   struct Formatting {
     uint32_t tag = kNoTag;       // kNoTag for a marker
     uint32_t element = 0;        // position + 1 on the stack; 0 when no longer open
     uint64_t attributes = 0;     // a hash of its attributes, for the Noah's Ark clause
     uint32_t count = 0;          // how many attributes
-    int64_t href = -1;           // for a: where its href stands in hrefs_, -1 without one
+    uint32_t href = kNoHref;     // for a: where its href stands in hrefs_
     uint32_t hrefLength = 0;
     uint32_t marker = 0;         // the marker it follows (the number of a marker for itself)
   };
@@ -196,10 +201,10 @@ class TreeBuilder {
   Stack stack_;
   std::vector<uint32_t> tops_;                            // known tags: per tag and name space
   std::unordered_map<uint64_t, uint32_t> otherTops_;      // any other name
-  std::vector<uint32_t> specials_;                        // positions of the special elements
-  std::vector<uint32_t> boundaries_;                      // positions of the scope boundaries
-  std::vector<uint32_t> listStops_;                       // special elements but address, div and p
-  std::vector<uint32_t> foreignRuns_;                     // where each run of svg or math elements begins
+  Chunked<uint32_t> specials_;                            // positions of the special elements
+  Chunked<uint32_t> boundaries_;                          // positions of the scope boundaries
+  Chunked<uint32_t> listStops_;                           // special elements but address, div and p
+  Chunked<uint32_t> foreignRuns_;                         // where each run of svg or math elements begins
   uint32_t topHtml() const;                               // position + 1 of the topmost HTML element
   std::vector<Formatting> formatting_;
   std::vector<uint32_t> markers_;                         // numbers of the markers in the list

@@ -114,6 +114,14 @@ std::vector<BrowserCase> Cases() {
       {"foreign: font without attributes stays in svg", "<table><tr><td>a<svg><font>b<td>c</svg></table>"},
       {"foreign: math annotation-xml in HTML", "<math><annotation-xml encoding=\"text/html\"><table><tr><td>ax</table>"},
       {"foreign: math annotation-xml in svg", "<math><annotation-xml encoding=\"image/svg+xml\"><svg><td>x</svg>"},
+      // Past the first few attributes, a tag's names are told apart by hash: the first of a
+      // name counts there too, spelt in any case.
+      {"foreign: annotation-xml's encoding after many attributes",
+       "<table><tr><td>a<math><annotation-xml x0=0 x1=1 x2=2 x3=3 x4=4 x5=5 x6=6 x7=7 x8=8 x9=9 x10=10 x11=11 x12=12 x13=13 x14=14 x15=15 x16=16 x17=17 x18=18 x19=19 ENCODING=\"text/html\" encoding=svg><table><tr><td>in</table>"
+       "</annotation-xml></math>b</table>"},
+      {"foreign: annotation-xml's later encoding does not count",
+       "<table><tr><td>a<math><annotation-xml x0=0 x1=1 x2=2 x3=3 x4=4 x5=5 x6=6 x7=7 x8=8 x9=9 x10=10 x11=11 x12=12 x13=13 x14=14 x15=15 x16=16 x17=17 x18=18 x19=19 encoding=svg ENCODING=\"text/html\"><table><tr><td>in</table>"
+       "</annotation-xml></math>b</table>"},
       {"foreign: svg title is not the page's", "<svg><title>S</title></svg><title>T</title><table><tr><td>x</table>"},
       {"foreign: CDATA in svg is text", "<table><tr><td>a<svg><![CDATA[<td>b]]></svg>c</table>"},
       {"foreign: an svg tr or colgroup is no table part when the mode is reset",
