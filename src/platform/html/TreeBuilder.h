@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -269,11 +268,9 @@ class TreeBuilder {
   Chunked<uint32_t> listStops_;                           // special elements but address, div and p
   Chunked<uint32_t> foreignRuns_;                         // where each run of svg or math elements begins
   uint32_t topHtml() const;                               // position + 1 of the topmost HTML element
-  // In blocks, as the stack is, so that a page of millions of markers never holds the list
-  // twice while it grows; entries are inserted and erased only near its end.
-  std::deque<Formatting> formatting_;
-  std::deque<uint32_t> markers_;                          // numbers of the markers in the list
-  std::deque<uint32_t> sinceMarker_{0};                   // entries after each marker (and before the first)
+  std::vector<Formatting> formatting_;
+  std::vector<uint32_t> markers_;                         // numbers of the markers in the list
+  std::vector<uint32_t> sinceMarker_{0};                  // entries after each marker (and before the first)
   uint32_t markerCount_ = 0;
   uint32_t lastMarker() const { return markers_.empty() ? 0 : markers_.back(); }
   // How many entries of a tag (or of a tag and its attributes) follow the last marker.
