@@ -135,13 +135,12 @@ uint32_t& TreeBuilder::topSlot(uint32_t tag, uint32_t ns) {
     if (tops_.empty()) tops_.assign(size_t(kKnownTags) * 3, 0);
     return tops_[size_t(tag) * 3 + ns];
   }
-  return otherTops_[(uint64_t(tag) << 2) | ns];
+  return otherTops_[ns].slot(tag);
 }
 
 uint32_t TreeBuilder::topOf(uint32_t tag, Ns ns) const {
   if (tag < kKnownTags) return tops_.empty() ? 0 : tops_[size_t(tag) * 3 + uint32_t(ns)];
-  auto it = otherTops_.find((uint64_t(tag) << 2) | uint32_t(ns));
-  return it == otherTops_.end() ? 0 : it->second;
+  return otherTops_[uint32_t(ns)].find(tag);
 }
 
 uint32_t TreeBuilder::topHtml() const {
@@ -172,11 +171,10 @@ void TreeBuilder::unlinkFrom(size_t from) {
     if (e.tag < kKnownTags) {
       topSlot(e.tag, e.ns) = e.below;
     } else {
-      auto it = otherTops_.find((uint64_t(e.tag) << 2) | e.ns);
       if (e.below)
-        it->second = e.below;
+        otherTops_[e.ns].slot(e.tag) = e.below;
       else
-        otherTops_.erase(it);
+        otherTops_[e.ns].erase(e.tag);
     }
     if (!specials_.empty() && specials_.back() == p) specials_.pop();
     if (!listStops_.empty() && listStops_.back() == p) listStops_.pop();

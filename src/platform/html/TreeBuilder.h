@@ -91,6 +91,68 @@ class TreeBuilder {
   };
   using Stack = Chunked<Element>;
 
+  // The topmost open element of each name the reader does not know, per name space: an
+  // open-addressing table of (name, position + 1), 8 bytes a slot, so that a page nesting
+  // millions of different names holds each in little more than its slot.
+  class OpenNames {
+   public:
+    uint32_t find(uint32_t tag) const {
+      if (slots_.empty()) return 0;
+      for (size_t i = home(tag);; i = next(i)) {
+        if (slots_[i].tag == tag) return slots_[i].top;
+        if (slots_[i].tag == kNoTag) return 0;
+      }
+    }
+    uint32_t& slot(uint32_t tag) {
+      if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+      size_t i = home(tag);
+      while (slots_[i].tag != tag && slots_[i].tag != kNoTag) i = next(i);
+      if (slots_[i].tag == kNoTag) {
+        slots_[i] = {tag, 0};
+        ++used_;
+      }
+      return slots_[i].top;
+    }
+    void erase(uint32_t tag) {
+      if (slots_.empty()) return;
+      size_t i = home(tag);
+      while (slots_[i].tag != tag) {
+        if (slots_[i].tag == kNoTag) return;
+        i = next(i);
+      }
+      // Close the gap: move up each later entry of the run that may not stand past it.
+      for (size_t j = next(i); slots_[j].tag != kNoTag; j = next(j))
+        if (distance(home(slots_[j].tag), j) >= distance(i, j)) {
+          slots_[i] = slots_[j];
+          i = j;
+        }
+      slots_[i] = {kNoTag, 0};
+      --used_;
+    }
+
+   private:
+    struct Slot {
+      uint32_t tag;  // kNoTag: empty (every name here is above the known tags)
+      uint32_t top;
+    };
+    size_t next(size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+    size_t distance(size_t from, size_t to) const { return to >= from ? to - from : to + slots_.size() - from; }
+    size_t home(uint32_t tag) const {
+      const uint64_t mixed = (uint64_t(tag) * 0x9E3779B97F4A7C15ull) >> 32;
+      return size_t((mixed * slots_.size()) >> 32);
+    }
+    // By half again, not double: while it grows the table is held twice, and that is the peak.
+    void grow() {
+      std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() + slots_.size() / 2, Slot{kNoTag, 0});
+      old.swap(slots_);
+      used_ = 0;
+      for (const Slot& s : old)
+        if (s.tag != kNoTag) slot(s.tag) = s.top;
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+  };
+
   static constexpr uint32_t kNoHref = UINT32_MAX;
   struct Formatting {
     uint32_t tag = kNoTag;       // kNoTag for a marker
@@ -200,7 +262,7 @@ class TreeBuilder {
   std::vector<Mode> templateModes_;
   Stack stack_;
   std::vector<uint32_t> tops_;                            // known tags: per tag and name space
-  std::unordered_map<uint64_t, uint32_t> otherTops_;      // any other name
+  OpenNames otherTops_[3];                                // any other name, per name space
   Chunked<uint32_t> specials_;                            // positions of the special elements
   Chunked<uint32_t> boundaries_;                          // positions of the scope boundaries
   Chunked<uint32_t> listStops_;                           // special elements but address, div and p
