@@ -19,24 +19,6 @@ constexpr char16_t kCp1252High[32] = {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void putUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 // Length of the valid UTF-8 sequence at s[i], 0 when it is not one.
 size_t utf8SequenceAt(std::string_view s, size_t i) {
   auto b = [&](size_t k) { return (unsigned char)s[k]; };
@@ -67,7 +49,7 @@ std::string decodeUtf8Lossy(std::string_view s) {
   while (i < s.size()) {
     size_t n = utf8SequenceAt(s, i);
     if (n == 0) {
-      putUtf8(out, kReplacement);
+      AppendUtf8(out, kReplacement);
       ++i;
     } else {
       out.append(s.data() + i, n);
@@ -93,18 +75,18 @@ std::string decodeUtf16(std::string_view s, bool bigEndian) {
         char16_t v = unit(i);
         if (v >= 0xDC00 && v <= 0xDFFF) {
           i += 2;
-          putUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (v - 0xDC00));
+          AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (v - 0xDC00));
           continue;
         }
       }
-      putUtf8(out, kReplacement);
+      AppendUtf8(out, kReplacement);
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      putUtf8(out, kReplacement);
+      AppendUtf8(out, kReplacement);
     } else {
-      putUtf8(out, u);
+      AppendUtf8(out, u);
     }
   }
-  if (i < s.size()) putUtf8(out, kReplacement);  // an odd last byte
+  if (i < s.size()) AppendUtf8(out, kReplacement);  // an odd last byte
   return out;
 }
 
@@ -115,9 +97,9 @@ std::string decodeCp1252(std::string_view s) {
     if (c < 0x80)
       out += char(c);
     else if (c < 0xA0)
-      putUtf8(out, kCp1252High[c - 0x80]);
+      AppendUtf8(out, Windows1252High(c));
     else
-      putUtf8(out, c);
+      AppendUtf8(out, c);
   }
   return out;
 }
@@ -141,7 +123,7 @@ std::optional<std::string> decodeWithIconv(std::string_view s, const std::string
       out.resize(out.size() * 2);
     } else if (errno == EILSEQ || errno == EINVAL) {
       std::string rep;
-      putUtf8(rep, kReplacement);
+      AppendUtf8(rep, kReplacement);
       if (out.size() - used < rep.size()) out.resize(out.size() * 2);
       std::memcpy(out.data() + used, rep.data(), rep.size());
       used += rep.size();
@@ -399,7 +381,7 @@ void TextBuffer::append(std::string_view s) {
       pending_ = true;
     } else if (cp >= 0x80 && cp <= 0x9F && kCp1252High[cp - 0x80] != cp) {
       std::string m;
-      putUtf8(m, kCp1252High[cp - 0x80]);
+      AppendUtf8(m, kCp1252High[cp - 0x80]);
       put(m.data(), m.size());
     } else {
       put(s.data() + i, len);
@@ -435,5 +417,25 @@ std::string FoldCase(std::string_view utf8) {
   }
   return out;
 }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+char32_t Windows1252High(unsigned char b) { return kCp1252High[b - 0x80]; }
 
 }  // namespace platform::html

@@ -27,6 +27,13 @@ std::string MetaCharset(std::string_view bytes);
 
 bool IsValidUtf8(std::string_view s);
 
+// Appends the character c to out as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
+// The character windows-1252 gives the byte b, from 0x80 to 0x9F (the five it leaves out
+// stand for themselves); pages also write these as references (&#150;).
+char32_t Windows1252High(unsigned char b);
+
 // Collects text the way a cell shows it: every run of white space (ASCII white space, no-break
 // space and the other Unicode spaces) and every boundary is one blank, none at either end;
 // other control characters are dropped.

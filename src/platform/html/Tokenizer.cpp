@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/html/PageText.h"
 #include "platform/html/TreeBuilder.h"
 
 namespace platform::html {
@@ -23,24 +24,6 @@ bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAlnum(char c) { return isAlpha(c) || isDigit(c); }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
-void putUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
@@ -93,12 +76,6 @@ const NameTable& names() {
   static const NameTable table;
   return table;
 }
-
-// windows-1252 for the numbers 0x80 to 0x9F, as references to them are read.
-constexpr char16_t kC1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                              0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // ---- known tag names ------------------------------------------------------------------------
 
@@ -163,9 +140,9 @@ bool Tokenizer::reference(size_t& at, bool inAttribute, std::string& out) const 
     if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
       out += kReplacementUtf8;
     else if (v >= 0x80 && v <= 0x9F)
-      putUtf8(out, kC1[v - 0x80]);
+      AppendUtf8(out, Windows1252High((unsigned char)v));
     else
-      putUtf8(out, v);
+      AppendUtf8(out, v);
     at = q;
     return true;
   }
