@@ -600,7 +600,23 @@ std::optional<std::string> FltkBackend::inputBox(const std::string& prompt, cons
   return RunInputBox(prompt, title, defaultText);
 }
 
-void FltkBackend::doEvents() { Fl::check(); }
+// The events that came (input, timers) are handled at every call; what the program changed
+// meanwhile is drawn, and its requests sent to the display, once a frame has passed since the
+// windows were last drawn. (A task that lets events run after each small step would otherwise
+// have the windows drawn after each, and talk to the display each time.) What the events
+// themselves change is drawn at once, and the main loop draws whatever is still marked
+// before it waits.
+void FltkBackend::doEvents() {
+  if (FrameDue()) {
+    Fl::check();
+    return;
+  }
+  if (!Fl::ready()) return;
+  const int held = Fl::damage();
+  Fl::damage(0);
+  Fl::check();
+  Fl::damage(held | Fl::damage());
+}
 
 void FltkBackend::exposeShownWindows() {
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))

@@ -330,6 +330,33 @@ FormWindow::FormWindow(Form& f, int w, int h) : Fl_Double_Window(w, h), form(&f)
 
 FormWindow::~FormWindow() = default;
 
+namespace {
+void NoteFrameDrawn();
+
+// Where the marked controls of a group stand: those marked themselves whole, and for a group
+// with marked controls inside, theirs; a group marked inside with no marked control draws a
+// part of its own (a grid's cells), and counts whole.
+void CollectMarked(Fl_Group& g, std::vector<PxRect>& out) {
+  for (int i = 0; i < g.children(); ++i) {
+    Fl_Widget* c = g.child(i);
+    if (!c->damage() || !c->visible() || c->as_window() || c->w() <= 0 || c->h() <= 0) continue;
+    const size_t before = out.size();
+    if (Fl_Group* inner = c->as_group(); inner && c->damage() == FL_DAMAGE_CHILD) CollectMarked(*inner, out);
+    if (out.size() == before) out.push_back({c->x(), c->y(), c->w(), c->h()});
+  }
+}
+}  // namespace
+
+void FormWindow::flush() {
+  NoteFrameDrawn();
+  if (damage() == FL_DAMAGE_CHILD) {
+    std::vector<PxRect> marked;
+    CollectMarked(*this, marked);
+    if (!marked.empty()) LimitNextDrawing(this, marked.data(), int(marked.size()));
+  }
+  Fl_Double_Window::flush();
+}
+
 void FormWindow::OnClose(Fl_Widget* w, void*) {
   auto* fw = static_cast<FormWindow*>(w);
   // Escape closes nothing; a window's Cancel button is for that.
@@ -1332,7 +1359,7 @@ std::unordered_map<const Fl_Widget*, Marked>& Tracked() {
   return tracked;
 }
 int gPending = 0;
-double gLastFrame = -1;  // Fl::seconds of the last frame drawn
+double gLastFrame = -1;  // Now() when a form's window was last drawn
 bool gFrameAwaited = false;
 
 double Now() {
@@ -1340,8 +1367,9 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+void NoteFrameDrawn() { gLastFrame = Now(); }
+
 void DrawChanged() {
-  gLastFrame = Now();
   for (auto& [widget, m] : Tracked()) {
     if (!m.pending) continue;
     m.pending = false;
@@ -1356,7 +1384,8 @@ void DrawChanged() {
 
 void OnFrame(void*) { gFrameAwaited = false; }
 
-// Before each bringing up to date of the display: the marks, once a frame has passed.
+// Before each bringing up to date of the display: the marks, once a frame has passed since
+// the windows were last drawn.
 void OnCheck(void*) {
   if (gPending == 0) return;
   double wait = gLastFrame + kFrameSeconds - Now();
@@ -1412,6 +1441,8 @@ void RedrawWhenShownChanged(Control& c, Fl_Widget& w) {
 void DrawChangedNow() {
   if (gPending > 0) DrawChanged();
 }
+
+bool FrameDue() { return Now() - gLastFrame >= kFrameSeconds; }
 
 LabelWidget::~LabelWidget() { Forget(this); }
 PictureWidget::~PictureWidget() { Forget(this); }

@@ -58,6 +58,9 @@ class FormWindow : public Fl_Double_Window {
   int sizeRange[4] = {-1, -1, -1, -1};  // the size range last given to FLTK
   int handle(int e) override;
   void resize(int x, int y, int w, int h) override;
+  // Draws what is marked; a window where only some controls are marked has only their part
+  // drawn and copied onto the screen.
+  void flush() override;
 
  private:
   static void OnClose(Fl_Widget* w, void*);
@@ -267,6 +270,8 @@ void DamageArea(Fl_Window* win, const PxRect& r);
 void RedrawWhenShownChanged(Control& c, Fl_Widget& w);
 // Draws what is marked now (before a drawing that cannot wait: Refresh, a pause).
 void DrawChangedNow();
+// Whether a frame has passed since a form's window was last drawn.
+bool FrameDue();
 
 // '&' access marks taken out ("&&" is one '&').
 std::string StripAccessMarks(std::string_view s);

@@ -4,6 +4,7 @@
 
 // The model's names first: the X headers' macros (None, ShiftMask, ...) would clash with them.
 #include "platform/ui/Ui.h"
+#include "platform/ui/fltk/FltkSupport.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -84,6 +85,17 @@ bool CopyOntoWindow(Fl_Window* win, unsigned long from, int fromX, int fromY, in
     if (to) XCopyArea(fl_display, from, to, copying, fromX, fromY, unsigned(w), unsigned(h), x, y);
   XFlush(fl_display);
   return true;
+}
+
+void LimitNextDrawing(Fl_Window* win, const PxRect* rects, int count) {
+  Fl_X* xi = win && win->shown() && fl_display ? Fl_X::i(win) : nullptr;
+  if (!xi || xi->region || count <= 0) return;
+  Fl_Region region = XCreateRegion();
+  for (int i = 0; i < count; ++i) {
+    XRectangle r{short(rects[i].x), short(rects[i].y), (unsigned short)rects[i].w, (unsigned short)rects[i].h};
+    XUnionRectWithRegion(&r, region, region);
+  }
+  xi->region = region;
 }
 
 bool WindowManagerRuns() {

@@ -19,6 +19,12 @@ void KeepOffTaskbar(Fl_Window* w);
 // exposure events. False when the window is not shown.
 bool CopyOntoWindow(Fl_Window* win, unsigned long from, int fromX, int fromY, int w, int h, int x, int y);
 
+// Limits the next drawing of a shown window to the rectangles given (in the window's pixels):
+// only they are drawn, and only they are copied out of its second buffer. Nothing changes for
+// a window that is to be drawn in part already (exposed, a part marked) or drawn whole.
+struct PxRect;
+void LimitNextDrawing(Fl_Window* win, const PxRect* rects, int count);
+
 // Whether a window manager runs on the display (one that says so, as EWMH has it).
 bool WindowManagerRuns();
 
