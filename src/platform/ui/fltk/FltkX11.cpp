@@ -83,7 +83,6 @@ bool CopyOntoWindow(Fl_Window* win, unsigned long from, int fromX, int fromY, in
   }();
   for (Window to : {xi->xid, xi->other_xid})
     if (to) XCopyArea(fl_display, from, to, copying, fromX, fromY, unsigned(w), unsigned(h), x, y);
-  XFlush(fl_display);
   return true;
 }
 

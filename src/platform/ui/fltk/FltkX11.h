@@ -16,7 +16,8 @@ void KeepOffTaskbar(Fl_Window* w);
 // Copies w x h pixels at (fromX, fromY) of the picture `from` (an offscreen) to (x, y) of the
 // shown window `win`: onto the screen, and into the window's second buffer when it has one,
 // so that a later drawing that copies that buffer out shows the same. No clipping, no
-// exposure events. False when the window is not shown.
+// exposure events; sent to the display with the next bringing up to date of the windows (the
+// event loop's, before it waits). False when the window is not shown.
 bool CopyOntoWindow(Fl_Window* win, unsigned long from, int fromX, int fromY, int w, int h, int x, int y);
 
 // Limits the next drawing of a shown window to the rectangles given (in the window's pixels):
