@@ -136,7 +136,11 @@ void RaiseOpenings(Menu& m) {
 
 // Every event passes here first: a window that gets the keyboard focus from the window
 // manager makes its form the program's active one (Activate, and Deactivate of the one before).
+// What the display tells that FLTK makes no event of (the note of each change of a window's
+// properties: every new caption brings one) would be offered to each widget of the window in
+// turn, none of which takes it: it goes no further.
 int Dispatch(int e, Fl_Window* w) {
+  if (e == FL_NO_EVENT) return 0;
   int r = Fl::handle_(e, w);
   if (e == FL_FOCUS)
     if (auto* fw = dynamic_cast<FormWindow*>(w); fw && fw->form && fw->form->visible()) forms::activated(fw->form);
