@@ -132,23 +132,31 @@ step "started again, the program shows the set Tech" restart_with_set
 
 run_watched() {
   : >"$J_TMP/seen"
+  # The middle of the first row, on the screen: the row is drawn anew once its stock's page
+  # has come, while the run goes on.
+  probe || return 1
+  local rx ry rw rh; read -r rx ry rw rh <<<"$(rect_of Form1 'img(0)')"
+  local row_x=$((rx + rw / 2)) row_y=$((ry + rh / 2))
+  local row_before; row_before=$(pixel_at "$row_x" "$row_y")
   click_control Form1 "Picture1(0)" || return 1
   local end=$((SECONDS + 60))
   while [ $SECONDS -lt $end ]; do
     probe || return 1
-    printf '%s\t%s\t%s\t%s\n' "$(window_caption_of Form1)" "$(text_of Form1 'Panel1(6)')" \
-      "$(text_of Form1 'Panel1(7)')" "$(text_of Form1 'lblDesc(0)')" >>"$J_TMP/seen"
+    printf '%s\t%s\t%s\t%s\t%s\n' "$(window_caption_of Form1)" "$(text_of Form1 'Panel1(6)')" \
+      "$(text_of Form1 'Panel1(7)')" "$(text_of Form1 'lblDesc(0)')" "$(pixel_at "$row_x" "$row_y")" >>"$J_TMP/seen"
     [ "$(text_of Form1 'lblDesc(0)')" = Update ] && [ "$(wc -l <"$J_TMP/seen")" -gt 1 ] && break
     sleep 0.1
   done
   sort -u "$J_TMP/seen" >"$J_SHOTS/run-seen.txt"
-  grep -q $'^Pellandor 3.3   Updating .*\tStop$' "$J_TMP/seen" || { echo "  no progress caption"; return 1; }
+  grep -q $'^Pellandor 3.3   Updating .*\tStop\t' "$J_TMP/seen" || { echo "  no progress caption"; return 1; }
   grep -qP '\t\d+/\d+\t' "$J_TMP/seen" || { echo "  no counter"; return 1; }
-  local last; last=$(tail -n1 "$J_TMP/seen")
+  awk -F'\t' -v before="$row_before" '$4 == "Stop" && $5 != before { found = 1 } END { exit !found }' "$J_TMP/seen" ||
+    { echo "  the first row was not drawn anew while the run went on (its middle stayed $row_before)"; return 1; }
+  local last; last=$(tail -n1 "$J_TMP/seen" | cut -f1-4)
   [ "$last" = $'Pellandor 3.3\tThe request has completed and all data has been received.\t\tUpdate' ] ||
     { echo "  at the end: $last"; return 1; }
 }
-step "Update runs to its end: progress caption, status texts and counter, then idle" run_watched
+step "Update runs to its end: progress caption, status texts, counter, the first row drawn as its page comes, then idle" run_watched
 shot after-run
 
 status_whole() {
