@@ -88,7 +88,8 @@ bool CopyOntoWindow(Fl_Window* win, unsigned long from, int fromX, int fromY, in
 
 void LimitNextDrawing(Fl_Window* win, const PxRect* rects, int count) {
   Fl_X* xi = win && win->shown() && fl_display ? Fl_X::i(win) : nullptr;
-  if (!xi || xi->region || count <= 0) return;
+  // (A window without its second buffer yet is drawn whole into the one it is given.)
+  if (!xi || !xi->other_xid || xi->region || count <= 0) return;
   Fl_Region region = XCreateRegion();
   for (int i = 0; i < count; ++i) {
     XRectangle r{short(rects[i].x), short(rects[i].y), (unsigned short)rects[i].w, (unsigned short)rects[i].h};

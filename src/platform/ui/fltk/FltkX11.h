@@ -21,8 +21,9 @@ void KeepOffTaskbar(Fl_Window* w);
 bool CopyOntoWindow(Fl_Window* win, unsigned long from, int fromX, int fromY, int w, int h, int x, int y);
 
 // Limits the next drawing of a shown window to the rectangles given (in the window's pixels):
-// only they are drawn, and only they are copied out of its second buffer. Nothing changes for
-// a window that is to be drawn in part already (exposed, a part marked) or drawn whole.
+// only they are drawn (and, where the display does not swap the buffers itself, only they are
+// copied out of its second buffer). Nothing changes for a window that is to be drawn in part
+// already (exposed, a part marked), nor for one that has no second buffer yet.
 struct PxRect;
 void LimitNextDrawing(Fl_Window* win, const PxRect* rects, int count);
 
