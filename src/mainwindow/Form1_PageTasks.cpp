@@ -20,6 +20,8 @@
 //   - a market-wide task ends silently on any failure; its former page stays.
 //   - a page under 1000 bytes counts as a failed download but ends nothing: it is not written,
 //     the former page stays, and a per-stock task goes on with the next symbol.
+// While a per-stock task handles a symbol's page, the next symbol's page is already being
+// fetched; whatever ends the task drops that fetch.
 // No task shows a message; the transfer states show in Panel1(6) meanwhile.
 #include <array>
 #include <exception>
@@ -150,6 +152,7 @@ void FetchStockPages(Form1& w, const StockPageRow& row, const std::string& capti
       if (w.Cancel == -1) break;
       try {
         std::vector<uint8_t> page = Fetch(w, url);
+        if (a + 1 < n && a + 1 < AllSymbols.size()) w.FetchAhead(row.address(AllSymbols[a + 1]));
         if (!writer.Queue(cache::DataSheetFile(w.Path, file), std::move(page))) throw StepFailure{kFileAccess, 0};
         ui::DoEvents();
       } catch (const StepFailure& f) {
@@ -161,6 +164,7 @@ void FetchStockPages(Form1& w, const StockPageRow& row, const std::string& capti
   } catch (const std::exception&) {
     // anything else the steps raise ends the task the same way
   }
+  w.Inet1.DropAhead();
 }
 
 // ---- the market-wide family --------------------------------------------------------------------
