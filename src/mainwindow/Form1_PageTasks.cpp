@@ -152,8 +152,10 @@ void FetchStockPages(Form1& w, const StockPageRow& row, const std::string& capti
       if (w.Cancel == -1) break;
       try {
         std::vector<uint8_t> page = Fetch(w, url);
-        if (a + 1 < n && a + 1 < AllSymbols.size()) w.FetchAhead(row.address(AllSymbols[a + 1]));
         if (!writer.Queue(cache::DataSheetFile(w.Path, file), std::move(page))) throw StepFailure{kFileAccess, 0};
+        // The page before is on disk now: after a failed write no page is asked for ahead.
+        if (!writer.Failed() && a + 1 < n && a + 1 < AllSymbols.size())
+          w.FetchAhead(row.address(AllSymbols[a + 1]));
         ui::DoEvents();
       } catch (const StepFailure& f) {
         if (!GoesOnWithNextSymbol(row, f)) throw;
