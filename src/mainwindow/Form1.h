@@ -110,6 +110,8 @@ class Form1 : public ui::Form {
   void Panel7(int16_t Task);
   void Inet1_StateChanged(int16_t State);
   platform::Inet* ActiveInet = nullptr;
+  // Starts fetching the page a task will ask for next while it handles the one it has.
+  void FetchAhead(const std::string& url);
   int16_t TaskCount = 0;
   int16_t TasksLeft = 0;
   std::string msg;

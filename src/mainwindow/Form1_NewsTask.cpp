@@ -16,6 +16,8 @@
 // too long to read, a "Recent News" without a later "<hr>", a section without a table or with
 // fewer than five columns, a file that cannot be written (also the news file of a symbol that
 // cannot be a file name). A section whose table has no rows leaves no news file.
+// While a stock's page is handled the next stock's page is already being fetched; whatever
+// ends the task drops that fetch.
 #include <exception>
 
 #include "mainwindow/Form1.h"
@@ -37,6 +39,8 @@ struct StockGivenUp {};
 constexpr long kLongestText = 32767;
 
 using platform::CharCount;
+
+std::string NewsUrl(const std::string& S) { return SiteBase(Site::NewsQuote) + "/q?s=" + UrlEncodeQueryValue(S); }
 
 std::vector<uint8_t> FetchNewsPage(Form1& w, const std::string& url) {
   if (!w.ActiveInet) throw TaskEnds{};
@@ -92,7 +96,8 @@ std::string NewsRecord(const platform::RecordSet& rs) {
          CellText(rs.Value(4)) + ";";
 }
 
-void UpdateStockNews(Form1& w, const std::string& S) {
+// `next` is the symbol after S, empty for the last.
+void UpdateStockNews(Form1& w, const std::string& S, const std::string& next) {
   const std::string newsFile = cache::NewsFile(w.Path, S);
   const std::string pageFile = cache::ProgramFolderFile(w.Path, cache::NewsPageTemp);
   const std::string sectionFile = cache::ProgramFolderFile(w.Path, cache::NewsSectionTemp);
@@ -100,7 +105,8 @@ void UpdateStockNews(Form1& w, const std::string& S) {
   platform::files::Delete(pageFile);
   if (platform::files::Delete(sectionFile)) ui::DoEvents();
 
-  std::vector<uint8_t> page = FetchNewsPage(w, SiteBase(Site::NewsQuote) + "/q?s=" + UrlEncodeQueryValue(S));
+  std::vector<uint8_t> page = FetchNewsPage(w, NewsUrl(S));
+  if (!next.empty()) w.FetchAhead(NewsUrl(next));
   if (!cache::WriteTemporaryPage(pageFile, page)) throw TaskEnds{};
   ui::DoEvents();
 
@@ -139,8 +145,9 @@ void Form1::UpdateNews() {
       const std::string S = AllSymbols[a];
       RegText.Text = S;
       SetCaption(Capt + "    Getting " + S + " Latest News...");
+      const std::string next = a + 1 < n && a + 1 < AllSymbols.size() ? AllSymbols[a + 1] : std::string();
       try {
-        UpdateStockNews(*this, S);
+        UpdateStockNews(*this, S, next);
       } catch (const StockGivenUp&) {
       }
     }
@@ -149,6 +156,7 @@ void Form1::UpdateNews() {
     // no table in the section, or fewer than five columns
   } catch (const std::exception&) {
   }
+  Inet1.DropAhead();
   Panel1(6).Caption = "Finished Updating";
   SetCaption(Capt);
 }

@@ -20,6 +20,8 @@
 //   - a market-wide task ends silently on any failure; its former page stays.
 //   - a page under 1000 bytes counts as a failed download but ends nothing: it is not written,
 //     the former page stays, and a per-stock task goes on with the next symbol.
+// While a per-stock task handles a symbol's page, the next symbol's page is already being
+// fetched; whatever ends the task drops that fetch.
 // No task shows a message; the transfer states show in Panel1(6) meanwhile.
 #include <array>
 #include <exception>
@@ -151,6 +153,9 @@ void FetchStockPages(Form1& w, const StockPageRow& row, const std::string& capti
       try {
         std::vector<uint8_t> page = Fetch(w, url);
         if (!writer.Queue(cache::DataSheetFile(w.Path, file), std::move(page))) throw StepFailure{kFileAccess, 0};
+        // The page before is on disk now: after a failed write no page is asked for ahead.
+        if (!writer.Failed() && a + 1 < n && a + 1 < AllSymbols.size())
+          w.FetchAhead(row.address(AllSymbols[a + 1]));
         ui::DoEvents();
       } catch (const StepFailure& f) {
         if (!GoesOnWithNextSymbol(row, f)) throw;
@@ -161,6 +166,7 @@ void FetchStockPages(Form1& w, const StockPageRow& row, const std::string& capti
   } catch (const std::exception&) {
     // anything else the steps raise ends the task the same way
   }
+  w.Inet1.DropAhead();
 }
 
 // ---- the market-wide family --------------------------------------------------------------------

@@ -46,13 +46,15 @@ void RunTask(Form1& w, int i) {
 
 bool TaskChosen(int i) { return ui::Instance<Options>().chkUpdate(i).Value != 0; }
 
-// Cancels a transfer still executing, as the run's start and Stop do.
+// Cancels a transfer still executing, as the run's start and Stop do, and drops the page
+// asked for ahead.
 void CancelTransferInProgress(platform::Inet& inet) {
   inet.setRequestTimeout(1);
   if (inet.StillExecuting()) {
     inet.Cancel();
     ui::DoEvents();
   }
+  inet.DropAhead();
 }
 
 // A picture button's picture; a missing file leaves the button as it was.
@@ -122,6 +124,10 @@ void Form1::mnu_stop_Click() {
   // Idle state.
   ShowRunState(*this, false);
   SetCaption(Capt);
+}
+
+void Form1::FetchAhead(const std::string& url) {
+  if (ActiveInet && Cancel != -1) ActiveInet->Ahead(url);
 }
 
 void Form1::Panel7(int16_t Task) {

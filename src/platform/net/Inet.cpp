@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,6 +73,11 @@ struct Inet::Transfer {
   bool tooLarge = false;
   std::vector<uint8_t> body;
   char error[CURL_ERROR_SIZE] = {};
+  // A transfer ahead: its address, and its time limit once an OpenURL takes it over.
+  std::string address;
+  long long aheadLimitMs = 0;  // 0: no limit
+  bool hasDeadline = false;
+  std::chrono::steady_clock::time_point deadline;
 };
 
 namespace {
@@ -109,11 +115,6 @@ int onConnected(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-// A connection's socket is closed: by the server's "Connection: close", a failed or cancelled
-// transfer, or the control's end. `user` is the control's list of running fetches; the one
-// that had its connection then learns it was closed. Sockets closed before a fetch is
-// connected (a stale kept connection, the losing address of a dual-stack connect) are not
-// that fetch's connection.
 // The transfers' sockets are not handed to the programs the program starts.
 curl_socket_t onOpenSocket(void*, curlsocktype, struct curl_sockaddr* a) {
   return ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
@@ -131,14 +132,8 @@ std::vector<int> openDescriptors() {
   return fds;
 }
 
-int onCloseSocket(void* user, curl_socket_t socket) {
-  for (Inet::Transfer* t : *static_cast<std::vector<Inet::Transfer*>*>(user))
-    if (t->attached && t->phase >= kConnected) t->closed = true;
-  return ::close(socket);
-}
-
-bool configure(CURL* e, Inet::Transfer* t, std::vector<Inet::Transfer*>* running, const std::string& url,
-               int timeoutSeconds) {
+bool configure(CURL* e, Inet::Transfer* t, Inet* control, const std::string& url, int timeoutSeconds,
+               curl_closesocket_callback onClosed) {
   bool ok = true;
   auto set = [&](CURLoption o, auto v) { ok = ok && curl_easy_setopt(e, o, v) == CURLE_OK; };
   set(CURLOPT_URL, url.c_str());
@@ -160,8 +155,8 @@ bool configure(CURL* e, Inet::Transfer* t, std::vector<Inet::Transfer*>* running
   set(CURLOPT_PREREQFUNCTION, onConnected);
   set(CURLOPT_PREREQDATA, static_cast<void*>(t));
   set(CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
-  set(CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
-  set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(running));
+  set(CURLOPT_CLOSESOCKETFUNCTION, onClosed);
+  set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(control));
   set(CURLOPT_ERRORBUFFER, t->error);
   set(CURLOPT_PRIVATE, static_cast<void*>(t));
   return ok;
@@ -216,6 +211,21 @@ InetError failure(const Inet::Transfer& t) {
 
 }  // namespace
 
+// A connection's socket is closed: by the server's "Connection: close", a failed or cancelled
+// transfer, or the control's end. The running fetch (or the transfer ahead) that had its
+// connection then learns it was closed. Sockets closed before a fetch is connected (a stale
+// kept connection, the losing address of a dual-stack connect) are not that fetch's
+// connection.
+int Inet::onSocketClosed(void* self, int socket) {
+  auto* inet = static_cast<Inet*>(self);
+  auto mark = [](Transfer* t) {
+    if (t->attached && t->phase >= kConnected) t->closed = true;
+  };
+  for (Transfer* t : inet->stack_) mark(t);
+  if (inet->ahead_) mark(inet->ahead_.get());
+  return ::close(socket);
+}
+
 Inet::Inet() : alive_(std::make_shared<bool>(true)) {
   // libcurl opens descriptors of its own for the multi handle (its wake-up pair) without
   // close-on-exec; they are made so here.
@@ -228,6 +238,7 @@ Inet::Inet() : alive_(std::make_shared<bool>(true)) {
 
 Inet::~Inet() {
   *alive_ = false;
+  DropAhead();
   // Fetches still waiting (this runs from one of their handlers) lose their handles here;
   // each of them fails as soon as the handler returns, without touching the control again.
   for (Transfer* t : stack_) {
@@ -258,6 +269,67 @@ void Inet::Cancel() {
     // callback ends the transfer instead.
     if (inCurl_ == 0) detach(*t);
   }
+  DropAhead();
+}
+
+void Inet::DropAhead() {
+  if (!ahead_ || inCurl_ != 0) return;
+  detach(*ahead_);
+  spareHandles_.push_back(ahead_->easy);
+  ahead_.reset();
+}
+
+void Inet::Ahead(const std::string& url) {
+  if (!multi_ || inCurl_ != 0 || StillExecuting()) return;
+  std::string address;
+  try {
+    address = checkAddress(url);
+  } catch (const InetError&) {
+    return;
+  }
+  if (ahead_ && ahead_->address == address) return;
+  DropAhead();
+  std::unique_ptr<Transfer> t;
+  try {
+    t = newTransfer(address, 0);  // its time limit starts when an OpenURL takes it over
+  } catch (const InetError&) {
+    return;
+  }
+  t->address = address;
+  t->aheadLimitMs = static_cast<long long>(requestTimeout_) * 1000;
+  if (curl_multi_add_handle(M(multi_), t->easy) != CURLM_OK) {
+    spareHandles_.push_back(t->easy);
+    return;
+  }
+  t->attached = true;
+  ahead_ = std::move(t);
+  // A few turns without waiting put the request on the wire: at once on a kept connection,
+  // once connected on a new one. The answer waits in the socket until it is taken over.
+  for (int turn = 0; turn < 3; ++turn) {
+    if (!drive() || ahead_->phase >= kConnected || ahead_->done) break;
+    ++inCurl_;
+    curl_multi_poll(M(multi_), nullptr, 0, 0, nullptr);
+    --inCurl_;
+  }
+}
+
+std::unique_ptr<Inet::Transfer> Inet::newTransfer(const std::string& address, int timeoutSeconds) {
+  CURL* easy = nullptr;
+  if (!spareHandles_.empty()) {
+    easy = E(spareHandles_.back());
+    spareHandles_.pop_back();
+    curl_easy_reset(easy);
+  } else {
+    easy = curl_easy_init();
+  }
+  if (!easy) throw InetError(kInetInternal, "The transfer could not be set up");
+  auto t = std::make_unique<Transfer>();
+  t->easy = easy;
+  if (!configure(easy, t.get(), this, address, timeoutSeconds, onSocketClosed)) {
+    spareHandles_.push_back(easy);
+    throw InetError(kInetInternal, "The transfer could not be set up");
+  }
+  return t;
 }
 
 void Inet::detach(Transfer& t) {
@@ -305,24 +377,20 @@ std::vector<uint8_t> Inet::OpenURL(const std::string& url) {
   const std::string address = checkAddress(url);
   if (!multi_) throw InetError(kInetInternal, "The network library could not be started");
 
+  // The transfer ahead of this very address is taken over; any other one is dropped.
+  std::unique_ptr<Transfer> owned;
+  if (ahead_ && ahead_->address == address) owned = std::move(ahead_);
   Cancel();  // one transfer at a time
-
-  CURL* easy = nullptr;
-  if (!spareHandles_.empty()) {
-    easy = E(spareHandles_.back());
-    spareHandles_.pop_back();
-    curl_easy_reset(easy);
+  if (owned) {
+    if (owned->aheadLimitMs > 0) {
+      owned->hasDeadline = true;
+      owned->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(owned->aheadLimitMs);
+    }
   } else {
-    easy = curl_easy_init();
+    owned = newTransfer(address, requestTimeout_);
   }
-  if (!easy) throw InetError(kInetInternal, "The transfer could not be set up");
-
-  Transfer t;
-  t.easy = easy;
-  if (!configure(easy, &t, &stack_, address, requestTimeout_)) {
-    spareHandles_.push_back(easy);
-    throw InetError(kInetInternal, "The transfer could not be set up");
-  }
+  Transfer& t = *owned;
+  CURL* easy = t.easy;
   stack_.push_back(&t);
 
   // Gives the handle back on every way out, unless the control is gone.
@@ -354,11 +422,13 @@ std::vector<uint8_t> Inet::OpenURL(const std::string& url) {
 
   emit(3);
   if (gone() || t.cancelled) throw fail();
-  if (curl_multi_add_handle(M(multi_), easy) != CURLM_OK) {
-    t.result = CURLE_FAILED_INIT;
-    throw fail();
+  if (!t.attached) {
+    if (curl_multi_add_handle(M(multi_), easy) != CURLM_OK) {
+      t.result = CURLE_FAILED_INIT;
+      throw fail();
+    }
+    t.attached = true;
   }
-  t.attached = true;
 
   // States still to report for each phase: connected -> 4, 5; receiving -> 6, 7.
   const int lastStateOf[] = {3, 5, 7};
@@ -366,6 +436,10 @@ std::vector<uint8_t> Inet::OpenURL(const std::string& url) {
     if (!drive()) {
       t.result = CURLE_OUT_OF_MEMORY;  // the multi handle is broken; nothing more will move
       throw fail();
+    }
+    if (t.hasDeadline && !t.done && std::chrono::steady_clock::now() >= t.deadline) {
+      t.result = CURLE_OPERATION_TIMEDOUT;  // its connection is closed as the fetch fails
+      t.done = true;
     }
     while (!t.cancelled && t.reported < lastStateOf[t.phase]) {
       emit(++t.reported);

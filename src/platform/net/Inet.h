@@ -40,6 +40,21 @@
 //   Connections are kept open and reused between fetches for the control's life.
 //   The system's proxy settings (http_proxy, https_proxy, no_proxy) apply.
 //
+// Request ahead
+//   A caller that knows which address it will fetch next names it with Ahead(url) between
+//   two fetches. The control starts that GET at once (on a kept connection when there is
+//   one) and returns without waiting, so the server answers while the caller works. The
+//   next OpenURL of the same address takes that transfer over: it reports the states above
+//   from 3 on, in the same order and by the same rules as any fetch (the ones the transfer
+//   has already passed follow each other at once), returns the same body and fails in the
+//   same ways; a failure of the transfer ahead shows only there. Its time limit is the
+//   requestTimeout() in force at Ahead(), counted from that OpenURL's start.
+//   Until then the transfer ahead reports nothing, runs no handler, and StillExecuting()
+//   does not count it. It is dropped quietly (no state reported, its body never handed to
+//   anyone) by an OpenURL of another address, Cancel(), DropAhead(), another Ahead() of
+//   another address and the control's end. There is at most one transfer ahead. Ahead() of
+//   an address that cannot be fetched, or while a fetch is in progress, does nothing.
+//
 // Destroying the control from a handler while OpenURL waits is allowed: the waiting
 // OpenURL then fails with kCancelled without touching the destroyed control.
 #pragma once
@@ -96,7 +111,13 @@ class Inet {
   bool StillExecuting() const;
 
   // Ends every fetch in progress; each of their OpenURL calls fails with kInetCancelled.
+  // Drops the transfer ahead.
   void Cancel();
+
+  // Starts the GET of the address the next OpenURL will ask for (see "Request ahead").
+  void Ahead(const std::string& url);
+  // Drops the transfer ahead, if there is one.
+  void DropAhead();
 
   // Synchronous GET of the whole body. Throws InetError.
   std::vector<uint8_t> OpenURL(const std::string& url);
@@ -104,6 +125,8 @@ class Inet {
   struct Transfer;  // one running OpenURL; internal
 
  private:
+  static int onSocketClosed(void* self, int socket);  // curl's close-socket callback
+  std::unique_ptr<Transfer> newTransfer(const std::string& address, int timeoutSeconds);
   void release(Transfer& t);
   void detach(Transfer& t);
   bool drive();  // false when the multi handle fails
@@ -113,6 +136,7 @@ class Inet {
   void* multi_ = nullptr;              // CURLM*
   std::vector<void*> spareHandles_;    // CURL* ready for the next fetch
   std::vector<Transfer*> stack_;       // running OpenURL calls, innermost last
+  std::unique_ptr<Transfer> ahead_;    // the transfer ahead, started by Ahead()
   int requestTimeout_ = kDefaultRequestTimeout;
   int inCurl_ = 0;                     // >0 while libcurl is on the stack
   std::shared_ptr<bool> alive_;        // false once the control is destroyed

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -92,6 +93,7 @@ class InetTest : public ::testing::Test {
     srv_.set_pre_routing_handler([this](const Request& req, Response&) {
       std::lock_guard<std::mutex> lock(mu_);
       clientPorts_.insert(req.remote_port);
+      paths_.push_back(req.path);
       lastMethod_ = req.method;
       lastAgent_ = req.get_header_value("User-Agent");
       lastEncoding_ = req.get_header_value("Accept-Encoding");
@@ -217,12 +219,26 @@ class InetTest : public ::testing::Test {
     return clientPorts_.size();
   }
 
+  // How often the server has been asked for `path` so far.
+  long requestsFor(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mu_);
+    return std::count(paths_.begin(), paths_.end(), path);
+  }
+
+  // Waits (at most 2 s) until the server has been asked for `path` `n` times.
+  bool requested(const std::string& path, long n = 1) {
+    for (int i = 0; i < 1000 && requestsFor(path) < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return requestsFor(path) >= n;
+  }
+
   httplib::Server srv_;
   std::thread thread_;
   int port_ = -1;
   std::atomic<bool> release_{false};
   std::mutex mu_;
   std::set<int> clientPorts_;
+  std::vector<std::string> paths_;
   std::string lastMethod_, lastAgent_, lastEncoding_;
 
   std::unique_ptr<Inet> owned_ = std::make_unique<Inet>();
@@ -488,6 +504,152 @@ TEST_F(InetTest, ExceptionFromAHandlerLeavesTheControlUsable) {
   EXPECT_FALSE(inet_.StillExecuting());
   inet_.PumpEvents = nullptr;
   EXPECT_EQ(inet_.OpenURL(url("/bin")), binaryBody());
+}
+
+// ---- the request ahead ---------------------------------------------------------------
+
+TEST_F(InetTest, AFetchNamedAheadIsAskedAtOnceAndTakenOverWithTheSameBodyAndStates) {
+  const struct {
+    const char* name;
+    const char* path;
+    Bytes expected;
+    std::vector<int> states;
+  } cases[] = {
+      {"binary body", "/bin", binaryBody(), kSuccessStates},
+      {"empty body", "/empty", {}, kSuccessStates},
+      {"gzip body", "/gzip", bytesOf(kGzipText), kSuccessStates},
+      {"redirects followed", "/redir/3", binaryBody(), kSuccessStates},
+      {"connection closed by the server", "/close", bytesOf("last page"), {3, 4, 5, 6, 7, 8, 9, 10, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    states_.clear();
+    const long before = requestsFor(c.path);
+    inet_.Ahead(url(c.path));
+    EXPECT_TRUE(requested(c.path, before + 1)) << "the request ahead did not reach the server";
+    EXPECT_TRUE(states_.empty());
+    EXPECT_FALSE(inet_.StillExecuting());
+    Bytes body;
+    ASSERT_NO_THROW(body = inet_.OpenURL(url(c.path)));
+    EXPECT_EQ(body, c.expected);
+    EXPECT_EQ(states_, c.states);
+    EXPECT_EQ(requestsFor(c.path), before + 1);  // taken over, not asked again
+    EXPECT_FALSE(inet_.StillExecuting());
+  }
+}
+
+TEST_F(InetTest, FetchesNamedAheadGoOverTheKeptConnection) {
+  ASSERT_NO_THROW(inet_.OpenURL(url("/bin")));
+  for (const char* path : {"/gzip", "/empty", "/bin"}) {
+    inet_.Ahead(url(path));
+    ASSERT_NO_THROW(inet_.OpenURL(url(path)));
+  }
+  EXPECT_EQ(connectionsSeen(), 1u);
+}
+
+TEST_F(InetTest, AFailureOfTheFetchAheadShowsOnlyInItsOpenUrl) {
+  const struct {
+    const char* name;
+    const char* target;
+    int code;
+    std::vector<int> states;
+    int timeout = 60;
+  } cases[] = {
+      {"HTTP 500", "/status/500", platform::kInetHttpStatus, {3, 4, 5, 6, 7, 9, 10, 11}},
+      {"body cut short", "/short", platform::kInetTransferFailed, {3, 4, 5, 6, 7, 9, 10, 11}},
+      {"too large", "/huge", platform::kInetBodyTooLarge, {3, 4, 5, 6, 7, 9, 10, 11}},
+      {"six redirects", "/redir/6", platform::kInetRedirectRefused, {3, 4, 5, 6, 7, 11}},
+      {"time-out", "/stall", platform::kInetTimeout, {3, 4, 5, 9, 10, 11}, 1},
+      {"refused connection", "http://127.0.0.1:CLOSED/bin", platform::kInetCannotConnect, {3, 11}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    states_.clear();
+    inet_.setRequestTimeout(c.timeout);
+    const std::string address = expand(c.target);
+    inet_.Ahead(address);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the server has answered meanwhile
+    EXPECT_TRUE(states_.empty());
+    EXPECT_FALSE(inet_.StillExecuting());
+    EXPECT_EQ(failingFetch(address), c.code);
+    if (c.code == platform::kInetRedirectRefused) {
+      // Whether the sixth redirect's connection stays open is the server's choice.
+      EXPECT_EQ(states_.front(), 3);
+      EXPECT_EQ(states_.back(), 11);
+      EXPECT_THAT(states_, ::testing::Not(::testing::Contains(12)));
+    } else {
+      EXPECT_EQ(states_, c.states);
+    }
+    EXPECT_FALSE(inet_.StillExecuting());
+    inet_.setRequestTimeout(60);
+    EXPECT_EQ(inet_.OpenURL(url("/bin")), binaryBody());
+  }
+}
+
+TEST_F(InetTest, AFetchAheadIsDroppedQuietlyByAnythingButItsOwnOpenUrl) {
+  const struct {
+    const char* name;
+    std::function<void()> between;  // what comes after Ahead("/gzip")
+  } cases[] = {
+      {"a fetch of another address", [this] { EXPECT_EQ(inet_.OpenURL(url("/bin")), binaryBody()); }},
+      {"Cancel()", [this] { inet_.Cancel(); }},
+      {"DropAhead()", [this] { inet_.DropAhead(); }},
+      {"another address named ahead", [this] {
+         inet_.Ahead(url("/empty"));
+         EXPECT_TRUE(inet_.OpenURL(url("/empty")).empty());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long before = requestsFor("/gzip");
+    inet_.Ahead(url("/gzip"));
+    ASSERT_TRUE(requested("/gzip", before + 1));
+    states_.clear();
+    c.between();
+    // The dropped fetch reported nothing: only the fetches asked for did.
+    EXPECT_EQ(states_.size() % kSuccessStates.size(), 0u);
+    for (size_t i = 0; i < states_.size(); ++i) EXPECT_EQ(states_[i], kSuccessStates[i % kSuccessStates.size()]);
+    // Its body went to no one: the address is fetched afresh.
+    states_.clear();
+    EXPECT_EQ(inet_.OpenURL(url("/gzip")), bytesOf(kGzipText));
+    EXPECT_EQ(states_, kSuccessStates);
+    EXPECT_EQ(requestsFor("/gzip"), before + 2);
+  }
+}
+
+TEST_F(InetTest, AControlDestroyedWithAFetchAheadReportsNothing) {
+  for (const char* path : {"/stall", "/bin"}) {
+    SCOPED_TRACE(path);
+    std::vector<int> states;
+    {
+      Inet inet;
+      inet.StateChanged = [&](int s) { states.push_back(s); };
+      inet.Ahead(url(path));
+      EXPECT_TRUE(requested(path));
+    }
+    EXPECT_TRUE(states.empty());
+  }
+}
+
+TEST_F(InetTest, NamingAheadWhileAFetchWaitsChangesNothing) {
+  inet_.PumpEvents = [&] { inet_.Ahead(url("/bin")); };
+  EXPECT_EQ(inet_.OpenURL(url("/trickle")).size(), 30u);
+  inet_.PumpEvents = nullptr;
+  EXPECT_EQ(states_, kSuccessStates);
+  states_.clear();
+  EXPECT_EQ(inet_.OpenURL(url("/bin")), binaryBody());
+  EXPECT_EQ(states_, kSuccessStates);
+  EXPECT_EQ(requestsFor("/bin"), 1);
+}
+
+TEST_F(InetTest, AddressesThatCannotBeFetchedAreNotNamedAhead) {
+  for (const char* address : {"", "ftp://127.0.0.1/x", "http://"}) {
+    SCOPED_TRACE(address);
+    inet_.Ahead(address);
+    EXPECT_EQ(failingFetch(address), platform::kInetBadAddress);
+  }
+  EXPECT_TRUE(states_.empty());
+  EXPECT_EQ(connectionsSeen(), 0u);
 }
 
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
