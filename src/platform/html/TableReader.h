@@ -24,9 +24,10 @@ struct RawTable {
   uint32_t caption = UINT32_MAX;                // its caption's text in captions; none without one
 };
 
-// The tables of a page in the order of their start tags. A table placed beside the deepest
-// element, past the depth the tree allows, holds nothing: those are counted, by runs, instead of
-// kept, so that a page nesting millions of tables keeps a few bytes for them.
+// The tables of a page in the order of their start tags. A table that holds nothing (one placed
+// beside the deepest element, past the depth the tree allows, or one closed without rows or
+// caption) is counted, by runs, instead of kept, so that a page of millions of them keeps a few
+// bytes for them.
 class RawTables {
  public:
   size_t size() const { return size_; }
@@ -41,6 +42,17 @@ class RawTables {
     return records_.emplace_back();
   }
   void addEmpty();
+  // True when r is the record of the page's last table so far.
+  bool isLast(const RawTable& r) const {
+    return !records_.empty() && &r == &records_.back() &&
+           (empty_.empty() || size_t(empty_.back().first) + empty_.back().length < size_);
+  }
+  // The last table, which has a record, holds nothing after all: it is only counted.
+  void emptyLast() {
+    records_.pop_back();
+    --size_;
+    addEmpty();
+  }
 
  private:
   const RawTable& lookUp(size_t t) const;

@@ -483,6 +483,8 @@ void TreeBuilder::closeTable(const Element& e) {
   t.headings.clear();
   t.cells.clear();
   t.rowEnds.clear();
+  // A table that holds nothing, the last of the page so far, is only counted.
+  if (r.fieldCount == 0 && r.rowCount == 0 && r.caption == UINT32_MAX && page_.tables.isLast(r)) page_.tables.emptyLast();
   --openCount_;
   boundary(e.sink);
 }
@@ -1006,6 +1008,13 @@ void TreeBuilder::endTag(TagToken& t) {
 void TreeBuilder::end() {
   if (mode_ == Mode::InTableText) flushTableText();
   endOfPage(mode_);
+  // Nothing reads the list of formatting elements from here on: without it, closing what is
+  // still open does not look for each element in it.
+  for (size_t k = 0; k < formatting_.size(); ++k)
+    if (formatting_[k].element) stack_[formatting_[k].element - 1].listed = 0;
+  formatting_ = {};
+  markers_ = {};
+  listed_.clear();
   while (!stack_.empty()) pop();
   page_.title = title_.take();
 }
