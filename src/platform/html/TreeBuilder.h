@@ -73,7 +73,7 @@ class TreeBuilder {
   // A list in chunks, so that growing it never copies it: the stack of open elements, and the
   // lists that grow with the page's nesting, so that a page nested millions deep holds each
   // entry once.
-  template <class T>
+  template <class T, size_t kShift = 10>
   class Chunked {
    public:
     size_t size() const { return size_; }
@@ -103,7 +103,7 @@ class TreeBuilder {
     }
 
    private:
-    static constexpr size_t kShift = 10, kMask = (size_t(1) << kShift) - 1;
+    static constexpr size_t kMask = (size_t(1) << kShift) - 1;
     std::vector<std::unique_ptr<T[]>> chunks_;
     size_t size_ = 0;
   };
@@ -316,8 +316,8 @@ class TreeBuilder {
   Positions listStops_;                                   // special elements but address, div and p
   Positions foreignRuns_;                                 // where each run of svg or math elements begins
   uint32_t topHtml() const;                               // position + 1 of the topmost HTML element
-  Chunked<Formatting> formatting_;
-  Chunked<uint32_t> markers_;                             // for each marker, the entries before it
+  Chunked<Formatting, 8> formatting_;                     // (small blocks: most pages keep a few)
+  Chunked<uint32_t, 8> markers_;                          // for each marker, the entries before it
   // The number of the last marker, which the entries after it are counted under: no entries of
   // an earlier marker of that number are left when it is set.
   uint32_t lastMarker() const { return uint32_t(markers_.size()); }
