@@ -709,9 +709,26 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
   }
 }
 
+// Past the first markers, a segment of few entries is not counted while a marker stands over it
+// (a page nesting millions of cells, each with a formatting element, keeps no counts for them):
+// it is counted again when the marker goes. The entries before a marker neither come nor go
+// while it stands, so that the same segments are left out and counted again.
+constexpr size_t kCountedMarkers = 64, kUncountedSegment = 8;
+
+void TreeBuilder::insertMarker() {
+  const size_t first = sinceMarker();
+  if (markers_.size() >= kCountedMarkers && formatting_.size() - first <= kUncountedSegment)
+    for (size_t k = first; k < formatting_.size(); ++k) countListed(formatting_[k], -1);
+  markers_.push(uint32_t(formatting_.size()));
+}
+
 void TreeBuilder::clearFormattingToMarker() {
   while (formatting_.size() > sinceMarker()) removeFormatting(formatting_.size() - 1);
-  if (!markers_.empty()) markers_.pop();
+  if (markers_.empty()) return;
+  markers_.pop();
+  const size_t first = sinceMarker();
+  if (markers_.size() >= kCountedMarkers && formatting_.size() - first <= kUncountedSegment)
+    for (size_t k = first; k < formatting_.size(); ++k) countListed(formatting_[k], 1);
 }
 
 void TreeBuilder::reconstructFormatting() {

@@ -283,7 +283,7 @@ class TreeBuilder {
   void pushFormatting(const TagToken& t);
   void reconstructFormatting();
   void clearFormattingToMarker();
-  void insertMarker() { markers_.push(uint32_t(formatting_.size())); }
+  void insertMarker();
   // Where the entries after the last marker begin.
   size_t sinceMarker() const { return markers_.empty() ? 0 : markers_.back(); }
   bool adoptionAgency(uint32_t tag);

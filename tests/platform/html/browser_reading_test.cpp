@@ -89,6 +89,8 @@ std::vector<BrowserCase> Cases() {
       {"formatting: the markers of a thousand marquees left behind keep a link from reopening",
        "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table>" + repeat("<marquee>", 1100) +
            "</table></table><span>s</span></table>"},
+      {"formatting: misnested in each of 75 nested cells, closed from the inside out",
+       repeat("<table><tr><td>H<tr><td>1<b>2<a href=/l>", 75) + repeat("3<i>4</b>5</i>6</a>7<a href=/m>8</table>", 75)},
       {"formatting: a b closed across 300 spans and a div",
        "<table><tr><td>H<tr><td><b>a" + repeat("<span>", 300) + "<div>x</b>y</div>z</table>"},
       {"deep: an end tag does not pass a div 300 elements below",
