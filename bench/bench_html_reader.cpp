@@ -373,8 +373,11 @@ void summary() {
       goal = kind == UnclosedFonts || kind == DeepDivs ? 0.7 : 2.0;
       against = "the bare parse of many tables as big";
     }
-    // Every page but the stray end tags' holds tables; one that gave none was not read.
-    const bool lost = r.tables == 0 && kind != DeepStray && kind != DeepStrayOpened && kind != DeepStrayFormatting;
+    // Every page but the stray end tags', the nested q's, the many attributes' and the unknown
+    // names' holds tables; one that gave none was not read.
+    const bool tableless = kind == DeepStray || kind == DeepStrayOpened || kind == DeepStrayFormatting ||
+                           kind == NestedQuotes || kind == ManyAttributes || kind == DeepUnknown;
+    const bool lost = r.tables == 0 && !tableless;
     std::printf("  %-46s %8.2f MiB  %6.3f x %-36s [<= %.1f] %s\n", kKindNames[kind], double(r.bytes) / (1 << 20),
                 ratio, against, goal, lost ? "NO TABLES READ" : ratio <= goal ? "ok" : "OVER");
     const double constant = 1 << 20;  // what any page may take besides

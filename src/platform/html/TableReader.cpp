@@ -1,5 +1,7 @@
 #include "platform/html/TableReader.h"
 
+#include <algorithm>
+
 #include "platform/html/Tokenizer.h"
 #include "platform/html/TreeBuilder.h"
 
@@ -13,6 +15,23 @@ bool HasTag(std::string_view text) {
     }
   }
   return false;
+}
+
+void RawTables::addEmpty() {
+  if (!empty_.empty() && empty_.back().first + empty_.back().length == size_)
+    ++empty_.back().length;
+  else
+    empty_.push_back({uint32_t(size_), 1, empty_.empty() ? 0 : empty_.back().before + empty_.back().length});
+  ++size_;
+}
+
+const RawTable& RawTables::lookUp(size_t t) const {
+  static const RawTable kNothing;
+  // The last run that begins at or before t.
+  auto run = std::upper_bound(empty_.begin(), empty_.end(), t, [](size_t t, const Run& r) { return t < r.first; });
+  --run;
+  if (t < size_t(run->first) + run->length) return kNothing;
+  return records_[t - run->before - run->length];
 }
 
 RawPage ReadTables(std::string_view utf8) {

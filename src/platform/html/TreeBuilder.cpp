@@ -153,8 +153,16 @@ void TreeBuilder::relinkFrom(size_t from) {
   for (size_t i = from; i < stack_.size(); ++i) {
     Element& e = stack_[i];
     uint32_t& top = topSlot(e.tag, e.ns);
-    e.below = top;
-    top = uint32_t(i + 1);
+    const uint32_t p = uint32_t(i + 1);
+    if (!top) {
+      e.down = 0;
+    } else if (p - top < kFarBelow) {
+      e.down = p - top;
+    } else {
+      e.down = kFarBelow;
+      farBelow_.push(top);
+    }
+    top = p;
     if (isSpecial(e.tag, e.ns)) {
       specials_.push(uint32_t(i + 1));
       if (e.ns != kHtml || !oneOf(e.tag, {k_address, k_div, k_p})) listStops_.push(uint32_t(i + 1));
@@ -168,11 +176,16 @@ void TreeBuilder::unlinkFrom(size_t from) {
   for (size_t i = stack_.size(); i-- > from;) {
     const Element& e = stack_[i];
     const uint32_t p = uint32_t(i + 1);
+    uint32_t below = e.down == 0 ? 0 : p - e.down;
+    if (e.down == kFarBelow) {
+      below = farBelow_.back();
+      farBelow_.pop();
+    }
     if (e.tag < kKnownTags) {
-      topSlot(e.tag, e.ns) = e.below;
+      topSlot(e.tag, e.ns) = below;
     } else {
-      if (e.below)
-        otherTops_[e.ns].slot(e.tag) = e.below;
+      if (below)
+        otherTops_[e.ns].slot(e.tag) = below;
       else
         otherTops_[e.ns].erase(e.tag);
     }
@@ -281,8 +294,7 @@ void TreeBuilder::remap(size_t from, const std::vector<uint32_t>& to) {
   auto fix = [&](uint32_t& p) {
     if (p > from && p - 1 - from < to.size()) p = to[p - 1 - from];
   };
-  for (Formatting& f : formatting_)
-    if (f.tag != kNoTag) fix(f.element);
+  for (size_t k = 0; k < formatting_.size(); ++k) fix(formatting_[k].element);
   fix(form_);
   fix(head_);
 }
@@ -427,7 +439,7 @@ TextBuffer* TreeBuilder::buffer(uint32_t sink) {
 void TreeBuilder::openTable(Element& e) {
   if (openCount_ == open_.size()) open_.push_back(std::make_unique<OpenTable>());
   OpenTable& t = *open_[openCount_++];
-  t.index = page_.tables.size();
+  t.record = &page_.tables.add();
   t.rowCells = 0;
   t.rowOpen = t.cellOpen = t.cellLink = t.haveHeadings = t.captionOpen = t.captionSeen = false;
   t.cell.clear();
@@ -437,7 +449,6 @@ void TreeBuilder::openTable(Element& e) {
   t.cells.clear();
   t.rowEnds.clear();
   t.fieldCount = 0;
-  page_.tables.emplace_back();
   e.role = TableRole;
 }
 
@@ -445,7 +456,7 @@ void TreeBuilder::closeTable(const Element& e) {
   if (!openCount_) return;
   OpenTable& t = topTable();
   endRow(t);
-  RawTable& r = page_.tables[t.index];
+  RawTable& r = *t.record;
   r.fieldCount = t.fieldCount;
   r.firstHeading = uint32_t(page_.headings.size());
   r.headingCount = uint32_t(t.headings.size());
@@ -472,6 +483,8 @@ void TreeBuilder::closeTable(const Element& e) {
   t.headings.clear();
   t.cells.clear();
   t.rowEnds.clear();
+  // A table that holds nothing, the last of the page so far, is only counted.
+  if (r.fieldCount == 0 && r.rowCount == 0 && r.caption == UINT32_MAX && page_.tables.isLast(r)) page_.tables.emptyLast();
   --openCount_;
   boundary(e.sink);
 }
@@ -527,8 +540,8 @@ void TreeBuilder::insertHtml(uint32_t tag, const TagToken* t) {
   switch (tag) {
     case k_table:
       if (hidden) break;
-      if (beside)
-        page_.tables.emplace_back();  // a table, but its rows are not inside it
+      if (beside || openCount_ >= kMostOpenTables)
+        page_.tables.addEmpty();  // a table, but its rows are not inside it
       else
         openTable(e);
       break;
@@ -628,13 +641,13 @@ void TreeBuilder::insertForeign(const TagToken& t, Ns ns) {
 
 // ---- the list of active formatting elements ---------------------------------------------------
 
-uint64_t TreeBuilder::keyOf(uint32_t marker, uint32_t tag, uint64_t attributes, uint32_t count) {
+uint64_t TreeBuilder::keyOf(uint32_t marker, uint32_t tag, uint64_t attributes, bool withAttributes) {
   uint64_t h = (uint64_t(marker) << 32 | tag) * 0x9E3779B97F4A7C15ULL;
-  return h ^ (attributes + count * 0x632BE59BD9B4E019ULL) * 0xD6E8FEB86659FD93ULL;
+  return h ^ (attributes + (withAttributes ? 0x632BE59BD9B4E019ULL : 0)) * 0xD6E8FEB86659FD93ULL;
 }
 
 void TreeBuilder::countListed(const Formatting& f, int by) {
-  for (uint64_t key : {keyOf(f.marker, f.tag), keyOf(f.marker, f.tag, f.attributes, f.count + 1)}) {
+  for (uint64_t key : {keyOf(lastMarker(), f.tag), keyOf(lastMarker(), f.tag, f.attributes, true)}) {
     auto it = listed_.try_emplace(key, 0).first;
     it->second = uint32_t(int(it->second) + by);
     if (it->second == 0) listed_.erase(it);
@@ -643,7 +656,7 @@ void TreeBuilder::countListed(const Formatting& f, int by) {
 
 size_t TreeBuilder::listedEntryOf(uint32_t position) const {
   for (size_t k = formatting_.size(); k-- > 0;)
-    if (formatting_[k].tag != kNoTag && formatting_[k].element == position) return k;
+    if (formatting_[k].element == position) return k;
   return std::string::npos;
 }
 
@@ -651,8 +664,7 @@ void TreeBuilder::removeFormatting(size_t k) {
   Formatting& f = formatting_[k];
   if (f.element) stack_[f.element - 1].listed = 0;
   countListed(f, -1);
-  formatting_.erase(formatting_.begin() + std::ptrdiff_t(k));
-  --sinceMarker_.back();
+  formatting_.erase(k);
   if (formatting_.empty()) hrefs_.clear();
 }
 
@@ -660,9 +672,8 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
   Formatting f;
   f.tag = t.tag;
   f.element = uint32_t(stack_.size());
-  f.count = uint32_t(t.count);
   for (size_t i = 0; i < t.count; ++i) f.attributes += hash64(t.valueOf(i), hash64(t.nameOf(i)) ^ 0xFF);
-  f.marker = lastMarker();
+  f.attributes += uint64_t(t.count) * 0x9E3779B97F4A7C15ULL;
   if (t.tag == k_a)
     if (const auto href = t.attribute("href")) {
       f.href = uint32_t(hrefs_.size());
@@ -670,13 +681,12 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
       hrefs_ += *href;
     }
   // The Noah's Ark clause: no more than three alike since the last marker.
-  auto it = listed_.find(keyOf(f.marker, f.tag, f.attributes, f.count + 1));
+  auto it = listed_.find(keyOf(lastMarker(), f.tag, f.attributes, true));
   if (it != listed_.end() && it->second >= 3) {
     int alike = 0;
-    for (size_t k = formatting_.size(); k-- > 0;) {
+    for (size_t k = formatting_.size(); k-- > sinceMarker();) {
       const Formatting& g = formatting_[k];
-      if (g.tag == kNoTag) break;
-      if (g.tag == f.tag && g.count == f.count && g.attributes == f.attributes && ++alike == 3) {
+      if (g.tag == f.tag && g.attributes == f.attributes && ++alike == 3) {
         removeFormatting(k);
         break;
       }
@@ -684,41 +694,49 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
   }
   stack_.back().listed = 1;
   countListed(f, 1);
-  formatting_.push_back(f);
+  formatting_.push(f);
   // A page that keeps thousands of formatting elements open at once (no page a person writes)
   // has its oldest ones left out of the list, a few thousand at a time, so that the list's
   // size and the work on it stay bounded.
   constexpr uint32_t kMostListed = 8192, kLeftOut = 4096;
-  if (++sinceMarker_.back() > kMostListed) {
-    const size_t from = formatting_.size() - sinceMarker_.back();
+  const size_t from = sinceMarker();
+  if (formatting_.size() - from > kMostListed) {
     for (size_t k = from; k < from + kLeftOut; ++k) {
       if (formatting_[k].element) stack_[formatting_[k].element - 1].listed = 0;
       countListed(formatting_[k], -1);
     }
-    formatting_.erase(formatting_.begin() + std::ptrdiff_t(from), formatting_.begin() + std::ptrdiff_t(from + kLeftOut));
-    sinceMarker_.back() -= kLeftOut;
+    formatting_.erase(from, kLeftOut);
   }
+}
+
+// Past the first markers, a segment of few entries is not counted while a marker stands over it
+// (a page nesting millions of cells, each with a formatting element, keeps no counts for them):
+// it is counted again when the marker goes. The entries before a marker neither come nor go
+// while it stands, so that the same segments are left out and counted again.
+constexpr size_t kCountedMarkers = 64, kUncountedSegment = 8;
+
+void TreeBuilder::insertMarker() {
+  const size_t first = sinceMarker();
+  if (markers_.size() >= kCountedMarkers && formatting_.size() - first <= kUncountedSegment)
+    for (size_t k = first; k < formatting_.size(); ++k) countListed(formatting_[k], -1);
+  markers_.push(uint32_t(formatting_.size()));
 }
 
 void TreeBuilder::clearFormattingToMarker() {
-  while (!formatting_.empty()) {
-    Formatting f = formatting_.back();
-    if (f.tag == kNoTag) {
-      formatting_.pop_back();
-      markers_.pop_back();
-      sinceMarker_.pop_back();
-      if (formatting_.empty()) hrefs_.clear();
-      return;
-    }
-    removeFormatting(formatting_.size() - 1);
-  }
+  while (formatting_.size() > sinceMarker()) removeFormatting(formatting_.size() - 1);
+  if (markers_.empty()) return;
+  markers_.pop();
+  const size_t first = sinceMarker();
+  if (markers_.size() >= kCountedMarkers && formatting_.size() - first <= kUncountedSegment)
+    for (size_t k = first; k < formatting_.size(); ++k) countListed(formatting_[k], 1);
 }
 
 void TreeBuilder::reconstructFormatting() {
-  if (formatting_.empty()) return;
+  const size_t first = sinceMarker();
+  if (formatting_.size() == first) return;  // empty, or a marker last
   size_t k = formatting_.size() - 1;
-  if (formatting_[k].tag == kNoTag || formatting_[k].element) return;
-  while (k > 0 && formatting_[k - 1].tag != kNoTag && !formatting_[k - 1].element) --k;
+  if (formatting_[k].element) return;
+  while (k > first && !formatting_[k - 1].element) --k;
   for (; k < formatting_.size(); ++k) {
     Formatting& f = formatting_[k];
     TagToken like;
@@ -741,8 +759,7 @@ bool TreeBuilder::adoptionAgency(uint32_t tag) {
   for (int outer = 0; outer < 8; ++outer) {
     if (listed_.find(keyOf(lastMarker(), tag)) == listed_.end()) return outer > 0;
     size_t fk = std::string::npos;
-    for (size_t k = formatting_.size(); k-- > 0;) {
-      if (formatting_[k].tag == kNoTag) break;
+    for (size_t k = formatting_.size(); k-- > sinceMarker();) {
       if (formatting_[k].tag == tag) {
         fk = k;
         break;
@@ -755,22 +772,17 @@ bool TreeBuilder::adoptionAgency(uint32_t tag) {
       return true;
     }
     if (fe < scopeBoundary(Scope::Default)) return true;  // not in scope: ignored
-    // The furthest block: the lowest special element above the formatting element.
-    size_t sb = 0;  // the first special element above it, in specials_
-    for (size_t hi = specials_.size(); sb < hi;) {
-      const size_t mid = sb + (hi - sb) / 2;
-      if (specials_[mid] <= fe)
-        sb = mid + 1;
-      else
-        hi = mid;
-    }
-    if (sb == specials_.size()) {
+    // The furthest block: the lowest special element above the formatting element. (What
+    // lies above the formatting element is rebuilt below: looking through it costs no more.)
+    size_t sb = fe;  // its index on the stack
+    while (sb < stack_.size() && !isSpecial(stack_[sb].tag, stack_[sb].ns)) ++sb;
+    if (sb == stack_.size()) {
       while (stack_.size() >= fe) pop();
       // (the pops cleared its position; the entry is still where it was)
       removeFormatting(fk);
       return true;
     }
-    const uint32_t fb = specials_[sb];  // position + 1
+    const uint32_t fb = uint32_t(sb + 1);  // position + 1
     // The elements from the formatting element up, rebuilt: those between it and the furthest
     // block that are listed are cloned (up to three), the others leave the stack; the
     // formatting element's clone goes just above the furthest block.
@@ -791,8 +803,7 @@ bool TreeBuilder::adoptionAgency(uint32_t tag) {
         old[j].listed = 0;
         formatting_[nk].element = 0;
         countListed(formatting_[nk], -1);
-        formatting_.erase(formatting_.begin() + std::ptrdiff_t(nk));
-        --sinceMarker_.back();
+        formatting_.erase(nk);
         if (nk < bookmark) --bookmark;
         if (nk < fk) --fk;
         nk = std::string::npos;
@@ -832,11 +843,11 @@ bool TreeBuilder::adoptionAgency(uint32_t tag) {
     relinkFrom(from);
     // The formatting element's entry moves to the bookmark, for its clone.
     Formatting f = formatting_[fk];
-    formatting_.erase(formatting_.begin() + std::ptrdiff_t(fk));
+    formatting_.erase(fk);
     if (bookmark > fk) --bookmark;
     remap(from, to);
     f.element = clonePos;
-    formatting_.insert(formatting_.begin() + std::ptrdiff_t(std::min(bookmark, formatting_.size())), f);
+    formatting_.insert(std::min(bookmark, formatting_.size()), f);
   }
   return true;
 }
@@ -1014,6 +1025,13 @@ void TreeBuilder::endTag(TagToken& t) {
 void TreeBuilder::end() {
   if (mode_ == Mode::InTableText) flushTableText();
   endOfPage(mode_);
+  // Nothing reads the list of formatting elements from here on: without it, closing what is
+  // still open does not look for each element in it.
+  for (size_t k = 0; k < formatting_.size(); ++k)
+    if (formatting_[k].element) stack_[formatting_[k].element - 1].listed = 0;
+  formatting_ = {};
+  markers_ = {};
+  listed_.clear();
   while (!stack_.empty()) pop();
   page_.title = title_.take();
 }
@@ -1448,8 +1466,7 @@ void TreeBuilder::startInBody(TagToken& t) {
     case k_a:
       if (listed_.count(keyOf(lastMarker(), k_a))) {
         size_t k = std::string::npos;
-        for (size_t j = formatting_.size(); j-- > 0;) {
-          if (formatting_[j].tag == kNoTag) break;
+        for (size_t j = formatting_.size(); j-- > sinceMarker();) {
           if (formatting_[j].tag == k_a) {
             k = j;
             break;

@@ -51,21 +51,29 @@ class TreeBuilder {
   enum : uint32_t { kNowhere = 0, kHidden = 1, kTitle = 2, kFirstTableSink = 3 };
   enum Role : uint8_t { None, TableRole, RowRole, CellRole, CaptionRole, TitleRole };
 
+  // Eight bytes, as a page may keep millions open.
   struct Element {
     uint32_t tag;
-    uint32_t below;       // position + 1 of the next open element of this tag and name space down
-    uint32_t sink : 22;   // where the element's own text goes (for a table: where fostered text goes)
+    uint32_t down : 13;   // how far below the next open element of this tag and name space
+                          // stands: 0 when there is none, kFarBelow when too far (see farBelow_)
+    uint32_t sink : 11;   // where the element's own text goes (for a table: where fostered text goes)
     uint32_t ns : 2;
     uint32_t role : 3;
     uint32_t listed : 1;  // it is in the list of active formatting elements
     uint32_t htmlPoint : 1;  // an HTML integration point: svg foreignObject, desc, title; some annotation-xml
-    uint32_t : 3;
+    uint32_t : 1;
   };
+  static constexpr uint32_t kFarBelow = (1u << 13) - 1;
+  // The tables read at once (each a cell sink and a caption sink), so that every sink fits its
+  // field; a table past these, which only a page nesting them deeper than the tree allows
+  // could open, counts but holds nothing.
+  static constexpr size_t kMostOpenTables = 1000;
+  static_assert(kFirstTableSink + 2 * kMostOpenTables < (1u << 11));
 
   // A list in chunks, so that growing it never copies it: the stack of open elements, and the
   // lists that grow with the page's nesting, so that a page nested millions deep holds each
   // entry once.
-  template <class T>
+  template <class T, size_t kShift = 10>
   class Chunked {
    public:
     size_t size() const { return size_; }
@@ -83,13 +91,56 @@ class TreeBuilder {
       while (size_ < n) push(T{});
       size_ = n;
     }
+    // Inserting and erasing move the entries after them, one by one.
+    void insert(size_t at, const T& e) {
+      push(e);
+      for (size_t i = size_ - 1; i > at; --i) (*this)[i] = (*this)[i - 1];
+      (*this)[at] = e;
+    }
+    void erase(size_t at, size_t n = 1) {
+      for (size_t i = at; i + n < size_; ++i) (*this)[i] = (*this)[i + n];
+      size_ -= n;
+    }
 
    private:
-    static constexpr size_t kShift = 10, kMask = (size_t(1) << kShift) - 1;
+    static constexpr size_t kMask = (size_t(1) << kShift) - 1;
     std::vector<std::unique_ptr<T[]>> chunks_;
     size_t size_ = 0;
   };
   using Stack = Chunked<Element>;
+
+  // Increasing positions on the stack, kept as a stack of their own: each as its distance from
+  // the one below, in a byte, so that a list as long as the stack takes a byte an entry.
+  class Positions {
+   public:
+    bool empty() const { return steps_.empty(); }
+    uint32_t back() const { return back_; }  // 0 when empty
+    void push(uint32_t p) {
+      const uint32_t step = p - back_;
+      if (step < 256) {
+        steps_.push(uint8_t(step));
+      } else {
+        steps_.push(0);
+        far_.push(back_);
+      }
+      back_ = p;
+    }
+    void pop() {
+      const uint8_t step = steps_.back();
+      steps_.pop();
+      if (step) {
+        back_ -= step;
+      } else {
+        back_ = far_.back();
+        far_.pop();
+      }
+    }
+
+   private:
+    Chunked<uint8_t> steps_;  // 0: the one below is in far_
+    Chunked<uint32_t> far_;
+    uint32_t back_ = 0;
+  };
 
   // The topmost open element of each name the reader does not know, per name space: an
   // open-addressing table of (name, position + 1), 8 bytes a slot, so that a page nesting
@@ -153,20 +204,20 @@ class TreeBuilder {
     size_t used_ = 0;
   };
 
+  // An element in the list of active formatting elements. The markers are not entries: each is
+  // where it stands in the list (see markers_).
   static constexpr uint32_t kNoHref = UINT32_MAX;
   struct Formatting {
-    uint32_t tag = kNoTag;       // kNoTag for a marker
+    uint32_t tag = kNoTag;
     uint32_t element = 0;        // position + 1 on the stack; 0 when no longer open
-    uint64_t attributes = 0;     // a hash of its attributes, for the Noah's Ark clause
-    uint32_t count = 0;          // how many attributes
+    uint64_t attributes = 0;     // a hash of its attributes and their count, for the Noah's Ark clause
     uint32_t href = kNoHref;     // for a: where its href stands in hrefs_
     uint32_t hrefLength = 0;
-    uint32_t marker = 0;         // the marker it follows (the number of a marker for itself)
   };
 
   // What is read of a table while it is open.
   struct OpenTable {
-    size_t index = 0;  // in page_.tables
+    RawTable* record = nullptr;  // in page_.tables
     uint32_t rowCells = 0;
     bool rowOpen = false, cellOpen = false, cellLink = false, haveHeadings = false;
     bool captionOpen = false, captionSeen = false;
@@ -232,13 +283,9 @@ class TreeBuilder {
   void pushFormatting(const TagToken& t);
   void reconstructFormatting();
   void clearFormattingToMarker();
-  void insertMarker() {
-    Formatting f;
-    f.marker = ++markerCount_;
-    formatting_.push_back(f);
-    markers_.push_back(markerCount_);
-    sinceMarker_.push_back(0);
-  }
+  void insertMarker();
+  // Where the entries after the last marker begin.
+  size_t sinceMarker() const { return markers_.empty() ? 0 : markers_.back(); }
   bool adoptionAgency(uint32_t tag);
   size_t listedEntryOf(uint32_t position) const;  // in formatting_; npos when none
   void removeFormatting(size_t entry);
@@ -263,20 +310,21 @@ class TreeBuilder {
   Stack stack_;
   std::vector<uint32_t> tops_;                            // known tags: per tag and name space
   OpenNames otherTops_[3];                                // any other name, per name space
-  Chunked<uint32_t> specials_;                            // positions of the special elements
-  Chunked<uint32_t> boundaries_;                          // positions of the scope boundaries
-  Chunked<uint32_t> listStops_;                           // special elements but address, div and p
-  Chunked<uint32_t> foreignRuns_;                         // where each run of svg or math elements begins
+  Chunked<uint32_t> farBelow_;                            // the next one down of each element too far above it
+  Positions specials_;                                    // positions of the special elements
+  Positions boundaries_;                                  // positions of the scope boundaries
+  Positions listStops_;                                   // special elements but address, div and p
+  Positions foreignRuns_;                                 // where each run of svg or math elements begins
   uint32_t topHtml() const;                               // position + 1 of the topmost HTML element
-  std::vector<Formatting> formatting_;
-  std::vector<uint32_t> markers_;                         // numbers of the markers in the list
-  std::vector<uint32_t> sinceMarker_{0};                  // entries after each marker (and before the first)
-  uint32_t markerCount_ = 0;
-  uint32_t lastMarker() const { return markers_.empty() ? 0 : markers_.back(); }
+  Chunked<Formatting, 8> formatting_;                     // (small blocks: most pages keep a few)
+  Chunked<uint32_t, 8> markers_;                          // for each marker, the entries before it
+  // The number of the last marker, which the entries after it are counted under: no entries of
+  // an earlier marker of that number are left when it is set.
+  uint32_t lastMarker() const { return uint32_t(markers_.size()); }
   // How many entries of a tag (or of a tag and its attributes) follow the last marker.
   std::unordered_map<uint64_t, uint32_t> listed_;
-  static uint64_t keyOf(uint32_t marker, uint32_t tag, uint64_t attributes = 0, uint32_t count = 0);
-  void countListed(const Formatting& f, int by);
+  static uint64_t keyOf(uint32_t marker, uint32_t tag, uint64_t attributes = 0, bool withAttributes = false);
+  void countListed(const Formatting& f, int by);  // an entry after the last marker
   std::string hrefs_;                                     // the href values of listed a elements
   uint32_t head_ = 0, form_ = 0;                          // position + 1 of the head and form elements
   bool formPointerSet_ = false;                           // the form element pointer is set

@@ -47,36 +47,22 @@ inline void TrimEmptyEnd(std::vector<std::string>& cells) {
   while (!cells.empty() && cells.back().empty()) cells.pop_back();
 }
 
-// The tables of the reader's page, whether each keeps its texts in lists of its own or the page
-// keeps all of them in its lists.
-template <class Page>
-void AddTables(const Page& raw, Reading& r) {
+// The tables of the reader's page, whose lists hold every table's texts one table after the
+// other.
+inline void AddTables(const platform::html::RawPage& raw, Reading& r) {
   r.title = raw.title;
-  for (const auto& t : raw.tables) {
+  for (size_t i = 0; i < raw.tables.size(); ++i) {
+    const platform::html::RawTable& t = raw.tables[i];
     Reading::Table out;
-    auto addRow = [&](const platform::TextList& cells, size_t from, size_t end) {
-      std::vector<std::string> row;
-      for (size_t c = from; c < end; ++c) row.emplace_back(cells.view(c));
-      out.rows.push_back(std::move(row));
-    };
-    if constexpr (requires { t.headings.view(0); }) {
-      // Each table with lists of its own.
-      out.caption = t.caption;
-      for (size_t c = 0; c < t.headings.size(); ++c) out.headings.emplace_back(t.headings.view(c));
-      size_t from = 0;
-      for (uint32_t end : t.rowEnds) {
-        addRow(t.cells, from, end);
-        from = end;
-      }
-    } else {
-      // The page's lists, which hold every table's texts one table after the other.
-      if (t.caption != UINT32_MAX) out.caption = raw.captions.view(t.caption);
-      for (uint32_t c = 0; c < t.headingCount; ++c) out.headings.emplace_back(raw.headings.view(t.firstHeading + c));
-      size_t from = t.firstCell;
-      for (uint32_t row = 0; row < t.rowCount; ++row) {
-        addRow(raw.cells, from, raw.rowEnds[t.firstRow + row]);
-        from = raw.rowEnds[t.firstRow + row];
-      }
+    if (t.caption != UINT32_MAX) out.caption = raw.captions.view(t.caption);
+    for (uint32_t c = 0; c < t.headingCount; ++c) out.headings.emplace_back(raw.headings.view(t.firstHeading + c));
+    size_t from = t.firstCell;
+    for (uint32_t row = 0; row < t.rowCount; ++row) {
+      const size_t end = raw.rowEnds[t.firstRow + row];
+      std::vector<std::string> cells;
+      for (size_t c = from; c < end; ++c) cells.emplace_back(raw.cells.view(c));
+      out.rows.push_back(std::move(cells));
+      from = end;
     }
     r.tables.push_back(std::move(out));
   }

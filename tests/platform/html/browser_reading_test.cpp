@@ -48,6 +48,13 @@ std::string repeat(const std::string& s, size_t n) {
   return out;
 }
 
+// Start tags of one name, each with an attribute of its own: "<b id=1>", "<b id=2>", ...
+std::string numbered(const std::string& open, size_t n) {
+  std::string out;
+  for (size_t i = 1; i <= n; ++i) out += open + std::to_string(i) + ">";
+  return out;
+}
+
 struct BrowserCase {
   const char* rule;
   std::string page;
@@ -71,6 +78,25 @@ std::vector<BrowserCase> Cases() {
        "<table><tr><td>H<td>I<tr><td><a href=/1>one<td>two</table>"},
       {"formatting: end tag of a b opened outside the table", "<b><table><tr><td>a</b>b</table>"},
       {"formatting: nobr reopened", "<table><tr><td><nobr>a<nobr>b</table>"},
+      // The same rules where the list and the stack are thousands long (they are kept in blocks).
+      {"formatting: misnested b and i after a thousand closed ones in the list",
+       "<p>" + numbered("<b id=", 1020) + "</p><table><tr><td>1<b>2<i>3<u>4<s>5</b>6</i>7<a href=/a>8<div>9</a>0</div></table>"},
+      {"formatting: a thousand reopened in a cell, then misnested across a div",
+       "<table><tr><td>H<tr><td><p>" + numbered("<i id=", 1100) + "</p>x<b>1<div>2</b>3</div><td>y</table>"},
+      {"formatting: a link a marquee's marker kept, after a thousand closed ones in the list",
+       "<table><tr><td>H<tr><td><p>" + numbered("<i id=", 1100) +
+           "</p><table><tr><td><a href=/o><table><marquee></table></table><span>s</span></table>"},
+      {"formatting: the markers of a thousand marquees left behind keep a link from reopening",
+       "<table><tr><td>H<tr><td><table><tr><td><a href=/o><table>" + repeat("<marquee>", 1100) +
+           "</table></table><span>s</span></table>"},
+      {"formatting: misnested in each of 75 nested cells, closed from the inside out",
+       repeat("<table><tr><td>H<tr><td>1<b>2<a href=/l>", 75) + repeat("3<i>4</b>5</i>6</a>7<a href=/m>8</table>", 75)},
+      {"formatting: a b closed across 300 spans and a div",
+       "<table><tr><td>H<tr><td><b>a" + repeat("<span>", 300) + "<div>x</b>y</div>z</table>"},
+      {"deep: an end tag does not pass a div 300 elements below",
+       "<table><tr><td>H<tr><td><x>a<div>b" + repeat("<span>", 300) + "<p>c</p></x>d</div>e<td>f</table>"},
+      {"deep: a div end finds the div nine thousand elements below",
+       "<table><tr><td>H<tr><td><div>a" + repeat("<span>", 9000) + "<div>b</div>c</div>d<td>e</table>"},
       // Deep nesting.
       {"deep: a table inside 300 nested divs", repeat("<div>", 300) + "<table><tr><td>deep</table>" + after},
       {"deep: a cell holding 300 nested spans, rows after it",

@@ -74,6 +74,20 @@ TEST(HtmlDeepNesting, TablesBeforeAndAfterTheDeepPartAreRead) {
   EXPECT_EQ(DumpAll(page), (std::vector<std::string>{"H; before", "", "after"}));
 }
 
+TEST(HtmlDeepNesting, ThousandsOfNestedCellsClosedFromTheInsideOut) {
+  // Each cell keeps what opens inside it from reopening outside it: with two thousand cells
+  // closed one inside the other, the outer cell goes on as it began, and the table after it
+  // is read (reopened elements would have pushed it past the depth a page may reach).
+  const std::string page = "<table><tr><td>H<td>I<tr><td><a href=/o>o</a>" +
+                           repeat("<table><tr><td><b>i<a href=/i><font size=2>", 2000) + repeat("</table>", 2000) +
+                           "y<td>z</table><table><tr><td>after</table>";
+  auto db = HtmlDatabase::fromBytes(page);
+  ASSERT_EQ(db->tableCount(), 2002);
+  EXPECT_EQ(Dump(db->tableDef(0)), "H|I; o y#/o#|z");
+  EXPECT_EQ(Dump(db->tableDef(1)), "i");
+  EXPECT_EQ(Dump(db->tableDef(2001)), "after");
+}
+
 TEST(HtmlDeepNesting, UnclosedFontInEveryParagraph) {
   // The way of many hand-written pages: each paragraph opens a font it never closes. A
   // browser closes them with the paragraph and opens a copy in the next (no more than three

@@ -97,6 +97,42 @@ TEST(HtmlTablesByPosition, PositionsAndNames) {
   EXPECT_EQ(FailureOf([&] { none->tableDef(0); }), DaoError::ItemNotFound);
 }
 
+TEST(HtmlTablesByPosition, TablesThatHoldNothingKeepTheirPlaces) {
+  auto deep = [](const std::string& inside) {
+    std::string p;
+    for (int i = 0; i < 600; ++i) p += "<div>";
+    p += inside;
+    for (int i = 0; i < 600; ++i) p += "</div>";
+    return p;
+  };
+  const struct {
+    const char* what;
+    std::string page;
+    std::vector<std::string> tables;  // "name: Dump" for each, by position
+  } cases[] = {
+      {"empty ones between others",
+       "<title>T</title><table></table><table><tr><td>a<tr><td>1</table><table><tr></table><table><tr><td>b</table>",
+       {"T: ", "T2: a; 1", "T3: ", "T4: b"}},
+      {"a caption names a table without rows", "<table><caption>Cap</caption></table><table></table><table><tr><td>x</table>",
+       {"Cap: ", "Table2: ", "Table3: x"}},
+      {"an empty one inside a table, then more",
+       "<table><tr><td>o<table></table>p<tr><td>q</table><table></table><table><tr><td>r</table>",
+       {"Table1: o p; q", "Table2: ", "Table3: ", "Table4: r"}},
+      {"empty ones past the depth and after it",
+       "<table><tr><td>a</table>" + deep("<table><tr><td>d</table><table></table>") + "<table></table><table><tr><td>z</table>",
+       {"Table1: a", "Table2: ", "Table3: ", "Table4: ", "Table5: z"}},
+  };
+  for (const auto& c : cases) {
+    auto db = HtmlDatabase::fromBytes(c.page);
+    std::vector<std::string> got;
+    for (int i = 0; i < db->tableCount(); ++i)
+      got.push_back(db->tableDef(i).name + ": " + tables_testing::Dump(db->tableDef(i)));
+    EXPECT_EQ(got, c.tables) << c.what;
+    for (int i = 0; i < db->tableCount(); ++i)
+      EXPECT_EQ(db->openRecordset(db->tableDef(i).name).RecordCount(), int(db->tableDef(i).rowCount())) << c.what;
+  }
+}
+
 TEST(HtmlRecordSetWalk, RowByRow) {
   auto db = HtmlDatabase::fromBytes(kPage);
   RecordSet rs = db->openRecordset("Quote");
