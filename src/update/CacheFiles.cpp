@@ -1,9 +1,10 @@
 #include "update/CacheFiles.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <utility>
 
@@ -53,27 +54,48 @@ PageWrite WriteCachedPage(const std::string& file, const std::vector<uint8_t>& b
   return platform::files::WriteAll(file, bytes) ? PageWrite::Kept : PageWrite::WriteFailed;
 }
 
+// One operation of the writer.
+struct PageWriter::Operation {
+  enum class Kind { CachedPage, WholeFile, QuotedLines, Delete } kind;
+  std::string file;
+  std::string bytes;               // WholeFile
+  std::vector<uint8_t> page;       // CachedPage
+  std::vector<std::string> lines;  // QuotedLines
+
+  bool done() const {
+    switch (kind) {
+      case Kind::CachedPage: return WriteCachedPage(file, page) != PageWrite::WriteFailed;
+      case Kind::WholeFile: return platform::files::WriteAll(file, bytes);
+      case Kind::QuotedLines: return platform::files::WriteQuotedLines(file, lines);
+      case Kind::Delete:
+        if (platform::files::IsRegularFile(file)) platform::files::Delete(file);
+        return true;
+    }
+    return false;
+  }
+};
+
 struct PageWriter::State {
   std::mutex mutex;
   std::condition_variable wake, done;
-  // The page handed over and not yet taken by the writer: one at a time.
-  std::optional<std::pair<std::string, std::vector<uint8_t>>> page;
+  // Handed over and not yet taken by the writer, oldest first.
+  std::deque<Operation> waiting;
   bool writing = false, failed = false, stopping = false;
   std::thread thread;
 
-  bool idle() const { return !page && !writing; }
+  std::size_t pending() const { return waiting.size() + (writing ? 1 : 0); }
 
   void work() {
     std::unique_lock lock(mutex);
     for (;;) {
-      wake.wait(lock, [&] { return stopping || page; });
-      if (!page) return;  // stopping, and all written
-      auto next = std::move(*page);
-      page.reset();
-      if (!failed) {  // after a failed write, none of the later pages
+      wake.wait(lock, [&] { return stopping || !waiting.empty(); });
+      if (waiting.empty()) return;  // stopping, and all done
+      Operation next = std::move(waiting.front());
+      waiting.pop_front();
+      if (!failed) {  // after a failed write, none of the later operations
         writing = true;
         lock.unlock();
-        bool ok = WriteCachedPage(next.first, next.second) != PageWrite::WriteFailed;
+        bool ok = next.done();
         lock.lock();
         writing = false;
         if (!ok) failed = true;
@@ -100,18 +122,35 @@ PageWriter& PageWriter::Shared() {
   return writer;
 }
 
-bool PageWriter::Queue(std::string file, std::vector<uint8_t> bytes) {
-  if (file.empty()) return false;
+bool PageWriter::hand(Operation op, std::size_t ahead) {
+  if (op.file.empty()) return false;
   {
-    // One page at a time: the page before is on disk (or failed) before this one is taken, so
-    // a failed write ends a task after at most the one page fetched meanwhile, and pages never
-    // pile up in memory.
+    // A bounded number at a time: the operations before are done (or failed) before more are
+    // taken, so a failed write ends a task soon after, and pages never pile up in memory.
     std::unique_lock lock(state_->mutex);
-    state_->done.wait(lock, [&] { return state_->idle(); });
-    state_->page.emplace(std::move(file), std::move(bytes));
+    state_->done.wait(lock, [&] { return state_->pending() < std::max<std::size_t>(ahead, 1); });
+    state_->waiting.push_back(std::move(op));
   }
   state_->wake.notify_one();
   return true;
+}
+
+bool PageWriter::Queue(std::string file, std::vector<uint8_t> bytes) {
+  // One page at a time: a failed write ends a per-stock task after at most the one page
+  // fetched meanwhile.
+  return hand({Operation::Kind::CachedPage, std::move(file), {}, std::move(bytes), {}}, 1);
+}
+
+bool PageWriter::QueueFile(std::string file, std::string bytes, std::size_t ahead) {
+  return hand({Operation::Kind::WholeFile, std::move(file), std::move(bytes), {}, {}}, ahead);
+}
+
+bool PageWriter::QueueQuotedLines(std::string file, std::vector<std::string> lines, std::size_t ahead) {
+  return hand({Operation::Kind::QuotedLines, std::move(file), {}, {}, std::move(lines)}, ahead);
+}
+
+bool PageWriter::QueueDelete(std::string file, std::size_t ahead) {
+  return hand({Operation::Kind::Delete, std::move(file), {}, {}, {}}, ahead);
 }
 
 bool PageWriter::Failed() {
@@ -121,7 +160,7 @@ bool PageWriter::Failed() {
 
 bool PageWriter::Finish() {
   std::unique_lock lock(state_->mutex);
-  state_->done.wait(lock, [&] { return state_->idle(); });
+  state_->done.wait(lock, [&] { return state_->pending() == 0; });
   bool ok = !state_->failed;
   state_->failed = false;
   return ok;

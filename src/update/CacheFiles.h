@@ -2,6 +2,7 @@
 // program folder, with the one name its writer and all its readers use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,25 +50,34 @@ enum class PageWrite { Kept, TooShort, WriteFailed };
 // for the views and reports. The former page is replaced whole, or left as it was when the
 // page is too short or the write fails.
 PageWrite WriteCachedPage(const std::string& file, const std::vector<uint8_t>& bytes);
-// Cached pages written on a thread of their own, one after the other in the order they were
-// handed over, so that a task fetches its next page while the last one goes to disk. One
+// Cached pages and the update run's other files written on a thread of their own, one after
+// the other in the order they were handed over, so that a task fetches its next page while the
+// last one goes to disk. Every write is whole (a temporary file renamed over the file). One
 // writer serves the whole program, so a run nested in another writes after it.
 class PageWriter {
  public:
   static PageWriter& Shared();
   ~PageWriter();
   // Hands a page over to be written as WriteCachedPage writes it; false at once for a file
-  // that no write takes (an empty path).
+  // that no write takes (an empty path). Waits until every file handed over before is written.
   bool Queue(std::string file, std::vector<uint8_t> bytes);
-  // True once a write has failed since the last Finish; the pages handed over after it are
-  // not written.
+  // Hands over the whole content of a file of any length (a temporary page), quoted lines as
+  // WriteQuotedLines writes them, or the deletion of a regular file (which fails nothing).
+  // These wait only while `ahead` or more operations are still to be done.
+  bool QueueFile(std::string file, std::string bytes, std::size_t ahead);
+  bool QueueQuotedLines(std::string file, std::vector<std::string> lines, std::size_t ahead);
+  bool QueueDelete(std::string file, std::size_t ahead);
+  // True once a write has failed since the last Finish; the operations handed over after it
+  // are not done.
   bool Failed();
-  // Waits until every page handed over is written or dropped; false when a write failed.
-  // The next pages start afresh.
+  // Waits until every operation handed over is done or dropped; false when a write failed.
+  // The next operations start afresh.
   bool Finish();
 
  private:
   PageWriter();
+  struct Operation;
+  bool hand(Operation op, std::size_t ahead);
   struct State;
   State* state_;
 };

@@ -4,6 +4,10 @@ std::shared_ptr<platform::HtmlDatabase> HtmlTableImport(const std::string& fullP
   return platform::HtmlDatabase::open(fullPath);
 }
 
+std::shared_ptr<platform::HtmlDatabase> HtmlTableImportBytes(std::string_view bytes) {
+  return platform::HtmlDatabase::fromBytes(bytes);
+}
+
 std::string CellText(const platform::Cell& cell) { return cell ? *cell : std::string(); }
 
 LinkParts SplitLinkCell(std::string_view cell) {

@@ -23,6 +23,8 @@
 // Opens the page file at fullPath, reading it whole; the file may be changed or deleted while
 // the database is held. Any file name and extension will do.
 std::shared_ptr<platform::HtmlDatabase> HtmlTableImport(const std::string& fullPath);
+// The same reading of a page's bytes in memory (a page just fetched, before it is on disk).
+std::shared_ptr<platform::HtmlDatabase> HtmlTableImportBytes(std::string_view bytes);
 
 // A cell as text: a null cell is the empty text.
 std::string CellText(const platform::Cell& cell);

@@ -179,15 +179,19 @@ std::optional<std::string> ReadAll(const std::string& path) {
 std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
   auto all = ReadAll(path);
   if (!all) return std::nullopt;
+  return SplitLines(*all);
+}
+
+std::vector<std::string> SplitLines(std::string_view all) {
   std::vector<std::string> lines;
   size_t start = 0;
-  while (start < all->size()) {
-    size_t nl = all->find('\n', start);
-    size_t end = nl == std::string::npos ? all->size() : nl;
+  while (start < all.size()) {
+    size_t nl = all.find('\n', start);
+    size_t end = nl == std::string_view::npos ? all.size() : nl;
     size_t len = end - start;
-    if (len > 0 && (*all)[end - 1] == '\r') --len;
-    lines.push_back(all->substr(start, len));
-    if (nl == std::string::npos) break;
+    if (len > 0 && all[end - 1] == '\r') --len;
+    lines.emplace_back(all.substr(start, len));
+    if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
   return lines;

@@ -36,6 +36,8 @@ bool WriteQuotedLines(const std::string& path, const std::vector<std::string>& t
 std::optional<std::string> ReadAll(const std::string& path);
 // Lines without their CR LF or LF; nullopt when the file cannot be read.
 std::optional<std::vector<std::string>> ReadLines(const std::string& path);
+// The lines of a text as ReadLines gives a file's.
+std::vector<std::string> SplitLines(std::string_view text);
 // A name that can be one component of a path: no "/", no NUL or control character, not "." or
 // "..", no leading ".". Names built from outside input are checked with it before any write.
 bool IsSafeFileName(std::string_view name);
