@@ -16,6 +16,10 @@
 // too long to read, a "Recent News" without a later "<hr>", a section without a table or with
 // fewer than five columns, a file that cannot be written (also the news file of a symbol that
 // cannot be a file name). A section whose table has no rows leaves no news file.
+// The files go to disk on the cache writer, in the order the task hands them over, while the
+// task goes on; a write that fails ends the task where the next file is handed over (a later
+// step of the same stock, or the next stock), and nothing handed over after it is written, so
+// that stock keeps its former news too. The task ends with every file of it on disk.
 // While a stock's page is handled the next stock's page is already being fetched; whatever
 // ends the task drops that fetch.
 #include <exception>
@@ -96,39 +100,55 @@ std::string NewsRecord(const platform::RecordSet& rs) {
          CellText(rs.Value(4)) + ";";
 }
 
-// `next` is the symbol after S, empty for the last.
-void UpdateStockNews(Form1& w, const std::string& S, const std::string& next) {
+// The task's files go to disk on the cache writer, in order, while the task goes on; a few
+// operations may wait there.
+constexpr std::size_t kWritesAhead = 4;
+
+// Hands an operation to the writer; a file no write takes, or a write failed before, ends the
+// task (a failed write thus ends it at a later step of the same stock or of the next one).
+void Handed(cache::PageWriter& writer, bool taken) {
+  if (!taken || writer.Failed()) throw TaskEnds{};
+}
+
+// `next` is the symbol after S, empty for the last. `sectionThere` tells whether FixHTML.htm
+// stands in the program folder (or is on its way there), and is kept up to date.
+void UpdateStockNews(Form1& w, const std::string& S, const std::string& next, bool& sectionThere) {
+  cache::PageWriter& writer = cache::PageWriter::Shared();
   const std::string newsFile = cache::NewsFile(w.Path, S);
   const std::string pageFile = cache::ProgramFolderFile(w.Path, cache::NewsPageTemp);
   const std::string sectionFile = cache::ProgramFolderFile(w.Path, cache::NewsSectionTemp);
 
-  platform::files::Delete(pageFile);
-  if (platform::files::Delete(sectionFile)) ui::DoEvents();
+  Handed(writer, writer.QueueDelete(pageFile, kWritesAhead));
+  Handed(writer, writer.QueueDelete(sectionFile, kWritesAhead));
+  if (sectionThere) ui::DoEvents();
+  sectionThere = false;
 
   std::vector<uint8_t> page = FetchNewsPage(w, NewsUrl(S));
   if (!next.empty()) w.FetchAhead(NewsUrl(next));
-  if (!cache::WriteTemporaryPage(pageFile, page)) throw TaskEnds{};
+  // The page is read from memory; the file is its copy for whoever looks later.
+  std::string text(page.begin(), page.end());
+  Handed(writer, writer.QueueFile(pageFile, text, kWritesAhead));
   ui::DoEvents();
 
-  auto lines = platform::files::ReadLines(pageFile);
-  if (!lines) throw TaskEnds{};
   std::string joined;
-  for (const std::string& line : *lines) joined += line;
+  for (const std::string& line : platform::files::SplitLines(text)) joined += line;
   if (CharCount(joined) > kLongestText) throw TaskEnds{};
 
   std::string document = NewsDocument(DropAfterDashes(CutNewsSection(std::move(joined))));
   ui::DoEvents();
-  if (!platform::files::WriteAll(sectionFile, document + "\r\n")) throw TaskEnds{};
+  document += "\r\n";
+  Handed(writer, writer.QueueFile(sectionFile, document, kWritesAhead));
+  sectionThere = true;
   ui::DoEvents();
 
-  auto db = HtmlTableImport(sectionFile);
+  auto db = HtmlTableImportBytes(document);
   platform::RecordSet rs = db->openRecordset(db->tableDef(0).name);
   std::vector<std::string> items;
   if (rs.RecordCount() > 0) {
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) items.push_back(NewsRecord(rs));
   }
   rs.Close();
-  if (!platform::files::WriteQuotedLines(newsFile, items)) throw TaskEnds{};
+  Handed(writer, writer.QueueQuotedLines(newsFile, std::move(items), kWritesAhead));
   w.RegText.Text = "";
 }
 
@@ -138,6 +158,8 @@ void Form1::UpdateNews() {
   Panel1(6).Caption = "";
   Cancel = 0;
   const std::size_t n = AllSymbols.size();  // the list as the task starts
+  bool sectionThere =
+      platform::files::IsRegularFile(cache::ProgramFolderFile(Path, cache::NewsSectionTemp));
   try {
     for (std::size_t a = 0; a < n && Cancel != -1; ++a) {
       // A run nested in this one (Update Selected) may have narrowed the list meanwhile.
@@ -147,7 +169,7 @@ void Form1::UpdateNews() {
       SetCaption(Capt + "    Getting " + S + " Latest News...");
       const std::string next = a + 1 < n && a + 1 < AllSymbols.size() ? AllSymbols[a + 1] : std::string();
       try {
-        UpdateStockNews(*this, S, next);
+        UpdateStockNews(*this, S, next, sectionThere);
       } catch (const StockGivenUp&) {
       }
     }
@@ -157,6 +179,8 @@ void Form1::UpdateNews() {
   } catch (const std::exception&) {
   }
   Inet1.DropAhead();
+  // The task ends with its files on disk.
+  cache::PageWriter::Shared().Finish();
   Panel1(6).Caption = "Finished Updating";
   SetCaption(Capt);
 }
