@@ -158,6 +158,7 @@ void Form1::UpdateNews() {
   Panel1(6).Caption = "";
   Cancel = 0;
   const std::size_t n = AllSymbols.size();  // the list as the task starts
+  cache::WritesFinished finished;
   bool sectionThere =
       platform::files::IsRegularFile(cache::ProgramFolderFile(Path, cache::NewsSectionTemp));
   try {
@@ -179,8 +180,6 @@ void Form1::UpdateNews() {
   } catch (const std::exception&) {
   }
   Inet1.DropAhead();
-  // The task ends with its files on disk.
-  cache::PageWriter::Shared().Finish();
   Panel1(6).Caption = "Finished Updating";
   SetCaption(Capt);
 }

@@ -133,10 +133,7 @@ void FetchStockPages(Form1& w, const StockPageRow& row, const std::string& capti
   const std::size_t n = AllSymbols.size();  // the list as the task starts
   // Each page goes to disk while the next one is fetched; the task ends with all written.
   cache::PageWriter& writer = cache::PageWriter::Shared();
-  struct Written {
-    cache::PageWriter& writer;
-    ~Written() { writer.Finish(); }
-  } written{writer};
+  cache::WritesFinished written;
   try {
     for (std::size_t a = 0; a < n && w.Cancel != -1; ++a) {
       // A page that could not be written ends the task as it would have at once.

@@ -17,7 +17,10 @@
 //   - everything else ends the task at once, without putting the former file back: a
 //     network failure, a fetch after Stop, a page with fewer than seven tables, a table 5
 //     with fewer than two columns or a table 6 with fewer than five, a file that cannot be
-//     written. The slots after it keep their stored values.
+//     written. The slots after it keep their stored values. The quote page, quote.htm, goes
+//     to disk on the cache writer while the walk goes on: a failed write of it ends the task
+//     at the next slot with a symbol, or before the former file would be put back, so the slot
+//     whose page it was still takes its record.
 // The task shows no message and no status text.
 #include <exception>
 #include <stdexcept>
@@ -62,9 +65,9 @@ std::vector<uint8_t> FetchQuotePage(Form1& w, const std::string& symbol) {
   }
 }
 
-CurrentPricesRecord ReadCurrentPricesRecord(const std::string& page) {
+CurrentPricesRecord ReadCurrentPricesRecord(std::string_view page) {
   try {
-    auto db = HtmlTableImport(page);
+    auto db = HtmlTableImportBytes(page);
     platform::RecordSet head = db->openRecordset(db->tableDef(5).name);
     CurrentPricesRecord q;
     q.name = head.SourceField(0);
@@ -94,8 +97,11 @@ void UpdateSlotQuote(Form1& w, const std::string& slotKey, const std::string& sy
   ui::DoEvents();
   ui::DoEvents();
 
-  const std::string page = cache::ProgramFolderFile(w.Path, cache::QuoteTemp);
-  if (!cache::WriteTemporaryPage(page, bytes)) throw TaskEnds{};
+  // The page is read from memory; quote.htm, its copy, goes to disk on the cache writer.
+  cache::PageWriter& writer = cache::PageWriter::Shared();
+  std::string page(bytes.begin(), bytes.end());
+  if (!writer.QueueFile(cache::ProgramFolderFile(w.Path, cache::QuoteTemp), page, 2) || writer.Failed())
+    throw TaskEnds{};
   ui::DoEvents();
 
   CurrentPricesRecord q = ReadCurrentPricesRecord(page);
@@ -137,6 +143,7 @@ void Form1::FileBackup(const std::string& LocalFile, const std::string& BackupFi
 void Form1::UpdateCurrentPrices() {
   const std::string quoteFile = cache::DataSheetFile(Path, cache::QuoteFile);
   const std::string backupFile = cache::DataSheetFile(Path, cache::QuoteBackupFile);
+  cache::WritesFinished finished;
   try {
     FileBackup(quoteFile, backupFile, -1);
     // The graph's scale has no place among price rows, whatever view is shown.
@@ -160,6 +167,8 @@ void Form1::UpdateCurrentPrices() {
       }
       if (redraw && slot.setKey == CurrentSetKey) LoadOneStockDetatils(symbol, slot.setKey, int16_t(slot.slot));
     }
+    // A quote page that could not be written ends the task before the former file is put back.
+    if (!cache::PageWriter::Shared().Finish()) throw TaskEnds{};
     FileBackup(quoteFile, backupFile, 0);
   } catch (const TaskEnds&) {
   } catch (const std::exception&) {

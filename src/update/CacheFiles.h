@@ -81,6 +81,11 @@ class PageWriter {
   struct State;
   State* state_;
 };
+// Waits, as it goes out of scope, until the writer has done everything handed over: a task
+// holds one so that it ends with its files on disk, however it ends.
+struct WritesFinished {
+  ~WritesFinished() { PageWriter::Shared().Finish(); }
+};
 // Writes a temporary page (quote.htm and the like) as the file's whole content.
 bool WriteTemporaryPage(const std::string& file, const std::vector<uint8_t>& bytes);
 
