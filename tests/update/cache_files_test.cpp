@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/sys/Files.h"
 #include "FileSizeLimit.h"
@@ -123,6 +126,56 @@ TEST_F(CacheFiles, TheWriterKeepsPagesInOrderAndNoneAfterAFailedOne) {
   ASSERT_TRUE(writer.Queue(b, std::vector<uint8_t>(1500, 'e')));
   EXPECT_TRUE(writer.Finish());
   EXPECT_EQ(read(b), std::string(1500, 'e'));
+}
+
+// Every kind of operation, handed over many at a time: each file ends as the last operation
+// on it leaves it, and nothing after a failed write is done.
+TEST_F(CacheFiles, TheWriterDoesMixedOperationsInTheOrderHandedOver) {
+  cache::PageWriter& writer = cache::PageWriter::Shared();
+  const std::string f = path + "/quote.htm";
+  using Step = std::function<bool(cache::PageWriter&)>;
+  auto write = [&](std::string file, std::string bytes) {
+    return Step([=](cache::PageWriter& w) { return w.QueueFile(file, bytes, 3); });
+  };
+  auto lines = [&](std::vector<std::string> texts) {
+    return Step([=](cache::PageWriter& w) { return w.QueueQuotedLines(f, texts, 3); });
+  };
+  auto remove = [&](std::string file) { return Step([=](cache::PageWriter& w) { return w.QueueDelete(file, 3); }); };
+  const std::string lost = path + "/Gone/x.htm";
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    bool finished;     // Finish's answer
+    std::string file;  // f afterwards ("<none>": no file)
+  };
+  const std::vector<Case> cases = {
+      {"a short page is written whole: temporary pages know no smallest size", {write(f, "ab")}, true, "ab"},
+      {"written, then deleted", {write(f, "ab"), remove(f)}, true, "<none>"},
+      {"deleted, then written", {remove(f), write(f, "cd")}, true, "cd"},
+      {"written twice, then deleted, then written", {write(f, "1"), write(f, "2"), remove(f), write(f, "3")}, true, "3"},
+      {"quoted lines, then none: no lines leave no file", {lines({"a", "b"}), lines({})}, true, "<none>"},
+      {"quoted lines replace a page", {write(f, "x"), lines({"a"})}, true, "\"a\"\r\n"},
+      {"a failed write: neither the delete nor the write after it is done",
+       {write(f, "kept"), write(lost, "x"), remove(f), write(f, "new")}, false, "kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(f);
+    for (const Step& step : c.steps) ASSERT_TRUE(step(writer));
+    EXPECT_EQ(writer.Finish(), c.finished);
+    EXPECT_EQ(read(f), c.file);
+  }
+  // Deleting a file that is not there, or a folder, fails nothing and leaves the folder.
+  fs::create_directories(path + "/folder");
+  ASSERT_TRUE(writer.QueueDelete(path + "/none", 3));
+  ASSERT_TRUE(writer.QueueDelete(path + "/folder", 3));
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_TRUE(fs::is_directory(path + "/folder"));
+  // No path takes no operation.
+  EXPECT_FALSE(writer.QueueFile("", "x", 3));
+  EXPECT_FALSE(writer.QueueQuotedLines("", {"x"}, 3));
+  EXPECT_FALSE(writer.QueueDelete("", 3));
+  EXPECT_TRUE(writer.Finish());
 }
 
 TEST_F(CacheFiles, EmptyCacheRemovesOnlyTheDataSheetFiles) {
