@@ -17,7 +17,8 @@
 //     path empty, which every write refuses). The symbols after it keep their pages. A
 //     per-stock page goes to disk while the next symbol's page is fetched, so a write that
 //     fails there ends the task at the next symbol, whose page is not written either.
-//   - a market-wide task ends silently on any failure; its former page stays.
+//   - a market-wide task ends silently on any failure; its former page stays. Its page goes
+//     to disk on the cache writer while the window runs, and the task ends with it written.
 //   - a page under 1000 bytes counts as a failed download but ends nothing: it is not written,
 //     the former page stays, and a per-stock task goes on with the next symbol.
 // While a per-stock task handles a symbol's page, the next symbol's page is already being
@@ -54,13 +55,6 @@ std::vector<uint8_t> Fetch(Form1& w, const std::string& url) {
   } catch (const platform::InetError& e) {
     throw StepFailure{e.code, e.httpStatus};
   }
-}
-
-// Writes a page into the data-sheet folder under the cached-page rule (a page under 1000
-// bytes counts as failed and is not written: the former page stays; nothing else follows).
-void Keep(Form1& w, const std::string& fileName, const std::vector<uint8_t>& bytes) {
-  if (cache::WriteCachedPage(cache::DataSheetFile(w.Path, fileName), bytes) == cache::PageWrite::WriteFailed)
-    throw StepFailure{kFileAccess, 0};
 }
 
 // ---- the per-stock family ----------------------------------------------------------------------
@@ -185,13 +179,11 @@ void FetchMarketPage(Form1& w, const MarketPage& page) {
   try {
     w.SetCaption(w.Capt + page.caption);
     std::vector<uint8_t> bytes = Fetch(w, page.address);
-    if (page.startsAfresh) {
-      Keep(w, page.file, bytes);
-      ui::DoEvents();
-    } else {
-      ui::DoEvents();
-      Keep(w, page.file, bytes);
-    }
+    // The page goes to disk on the cache writer while the window runs; the task ends with it
+    // written (or not: the former page stays).
+    cache::WritesFinished written;
+    cache::PageWriter::Shared().Queue(cache::DataSheetFile(w.Path, page.file), std::move(bytes));
+    ui::DoEvents();
   } catch (const StepFailure&) {
     // ends silently; the former page stays when the fetch failed
   } catch (const std::exception&) {
