@@ -100,8 +100,7 @@ std::string NewsRecord(const platform::RecordSet& rs) {
          CellText(rs.Value(4)) + ";";
 }
 
-// The task's files go to disk on the cache writer, in order, while the task goes on; a few
-// operations may wait there.
+// At most this many of the task's file operations wait on the cache writer.
 constexpr std::size_t kWritesAhead = 4;
 
 // Hands an operation to the writer; a file no write takes, or a write failed before, ends the
@@ -118,8 +117,9 @@ void UpdateStockNews(Form1& w, const std::string& S, const std::string& next, bo
   const std::string pageFile = cache::ProgramFolderFile(w.Path, cache::NewsPageTemp);
   const std::string sectionFile = cache::ProgramFolderFile(w.Path, cache::NewsSectionTemp);
 
-  Handed(writer, writer.QueueDelete(pageFile, kWritesAhead));
-  Handed(writer, writer.QueueDelete(sectionFile, kWritesAhead));
+  writer.QueueDelete(pageFile, kWritesAhead);
+  writer.QueueDelete(sectionFile, kWritesAhead);
+  if (writer.Failed()) throw TaskEnds{};
   if (sectionThere) ui::DoEvents();
   sectionThere = false;
 
