@@ -206,13 +206,13 @@ class TreeBuilder {
 
   // An element in the list of active formatting elements. The markers are not entries: each is
   // where it stands in the list (see markers_).
-  static constexpr uint32_t kNoHref = UINT32_MAX;
+  // Sixteen bytes, as a page may keep millions listed.
+  static constexpr uint32_t kNoAttributes = UINT32_MAX;
   struct Formatting {
     uint32_t tag = kNoTag;
-    uint32_t element = 0;        // position + 1 on the stack; 0 when no longer open
-    uint64_t attributes = 0;     // a hash of its attributes and their count, for the Noah's Ark clause
-    uint32_t href = kNoHref;     // for a: where its href stands in hrefs_
-    uint32_t hrefLength = 0;
+    uint32_t element = 0;                 // position + 1 on the stack; 0 when no longer open
+    uint32_t attributes = 0;              // a hash of its attributes, a quick filter for the Noah's Ark clause
+    uint32_t spelled = kNoAttributes;     // where its attributes stand in spelled_, when it has any
   };
 
   // What is read of a table while it is open.
@@ -323,9 +323,14 @@ class TreeBuilder {
   uint32_t lastMarker() const { return uint32_t(markers_.size()); }
   // How many entries of a tag (or of a tag and its attributes) follow the last marker.
   std::unordered_map<uint64_t, uint32_t> listed_;
-  static uint64_t keyOf(uint32_t marker, uint32_t tag, uint64_t attributes = 0, bool withAttributes = false);
+  static uint64_t keyOf(uint32_t marker, uint32_t tag, uint32_t attributes = 0, bool withAttributes = false);
   void countListed(const Formatting& f, int by);  // an entry after the last marker
-  std::string hrefs_;                                     // the href values of listed a elements
+  // The attributes of the listed elements that have any, each entry's as a length and then
+  // its attributes (href first, the others by name), each a length and the name, a length and
+  // the value; the lengths take a byte each below 128.
+  Chunked<char, 12> spelled_;
+  static void spell(const TagToken& t, std::string& out);
+  std::string_view spelledOf(const Formatting& f, std::string& scratch) const;
   uint32_t head_ = 0, form_ = 0;                          // position + 1 of the head and form elements
   bool formPointerSet_ = false;                           // the form element pointer is set
   bool headSeen_ = false;
