@@ -109,16 +109,18 @@ class TreeBuilder {
   };
   using Stack = Chunked<Element>;
 
-  // Increasing positions on the stack, kept as a stack of their own: each as its distance from
-  // the one below, in a byte, so that a list as long as the stack takes a byte an entry.
+  // Positions that do not decrease (on the stack, in the list of formatting elements), kept as
+  // a stack of their own: each as its distance from the one below, in a byte, so that a list
+  // as long as the stack takes a byte an entry.
   class Positions {
    public:
     bool empty() const { return steps_.empty(); }
+    size_t size() const { return steps_.size(); }
     uint32_t back() const { return back_; }  // 0 when empty
     void push(uint32_t p) {
       const uint32_t step = p - back_;
-      if (step < 256) {
-        steps_.push(uint8_t(step));
+      if (step < 255) {
+        steps_.push(uint8_t(step + 1));
       } else {
         steps_.push(0);
         far_.push(back_);
@@ -129,7 +131,7 @@ class TreeBuilder {
       const uint8_t step = steps_.back();
       steps_.pop();
       if (step) {
-        back_ -= step;
+        back_ -= step - 1;
       } else {
         back_ = far_.back();
         far_.pop();
@@ -137,7 +139,7 @@ class TreeBuilder {
     }
 
    private:
-    Chunked<uint8_t> steps_;  // 0: the one below is in far_
+    Chunked<uint8_t> steps_;  // each distance + 1; 0: the one below is in far_
     Chunked<uint32_t> far_;
     uint32_t back_ = 0;
   };
@@ -285,7 +287,7 @@ class TreeBuilder {
   void clearFormattingToMarker();
   void insertMarker();
   // Where the entries after the last marker begin.
-  size_t sinceMarker() const { return markers_.empty() ? 0 : markers_.back(); }
+  size_t sinceMarker() const { return markers_.back(); }
   bool adoptionAgency(uint32_t tag);
   size_t listedEntryOf(uint32_t position) const;  // in formatting_; npos when none
   void removeFormatting(size_t entry);
@@ -317,7 +319,7 @@ class TreeBuilder {
   Positions foreignRuns_;                                 // where each run of svg or math elements begins
   uint32_t topHtml() const;                               // position + 1 of the topmost HTML element
   Chunked<Formatting, 8> formatting_;                     // (small blocks: most pages keep a few)
-  Chunked<uint32_t, 8> markers_;                          // for each marker, the entries before it
+  Positions markers_;                                     // for each marker, the entries before it
   // The number of the last marker, which the entries after it are counted under: no entries of
   // an earlier marker of that number are left when it is set.
   uint32_t lastMarker() const { return uint32_t(markers_.size()); }
