@@ -648,12 +648,13 @@ uint64_t TreeBuilder::keyOf(uint32_t marker, uint32_t tag, uint32_t attributes, 
 
 namespace {
 
-void appendLength(std::string& out, size_t n) {
-  for (; n >= 0x80; n >>= 7) out += char(0x80 | (n & 0x7F));
-  out += char(n);
+size_t lengthOfLength(size_t n) {
+  size_t bytes = 1;
+  for (; n >= 0x80; n >>= 7) ++bytes;
+  return bytes;
 }
 
-// A length that appendLength wrote, taken off the front of `s`.
+// A length that TreeBuilder::spell wrote, taken off the front of `s`.
 size_t takeLength(std::string_view& s) {
   size_t n = 0;
   for (int shift = 0; !s.empty(); shift += 7) {
@@ -667,23 +668,46 @@ size_t takeLength(std::string_view& s) {
 
 }  // namespace
 
-void TreeBuilder::spell(const TagToken& t, std::string& out) {
-  std::vector<uint32_t> order(t.count);
-  for (size_t i = 0; i < t.count; ++i) order[i] = uint32_t(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    const bool hrefA = t.nameOf(a) == "href", hrefB = t.nameOf(b) == "href";
-    return hrefA != hrefB ? hrefA : t.nameOf(a) < t.nameOf(b);
-  });
-  std::string body;
-  for (uint32_t i : order) {
-    appendLength(body, t.nameOf(i).size());
-    body += t.nameOf(i);
-    appendLength(body, t.valueOf(i).size());
-    body += t.valueOf(i);
+void TreeBuilder::spell(const TagToken& t) {
+  auto length = [&](size_t n) {
+    for (; n >= 0x80; n >>= 7) spelled_.push(char(0x80 | (n & 0x7F)));
+    spelled_.push(char(n));
+  };
+  auto text = [&](std::string_view s) {
+    length(s.size());
+    for (char c : s) spelled_.push(c);
+  };
+  spellOrder_.resize(t.count);
+  size_t body = 0;
+  for (size_t i = 0; i < t.count; ++i) {
+    spellOrder_[i] = uint32_t(i);
+    body += lengthOfLength(t.nameOf(i).size()) + t.nameOf(i).size() + lengthOfLength(t.valueOf(i).size()) +
+            t.valueOf(i).size();
   }
-  out.clear();
-  appendLength(out, body.size());
-  out += body;
+  if (t.count > 1)
+    std::sort(spellOrder_.begin(), spellOrder_.end(), [&](uint32_t a, uint32_t b) {
+      const bool hrefA = t.nameOf(a) == "href", hrefB = t.nameOf(b) == "href";
+      return hrefA != hrefB ? hrefA : t.nameOf(a) < t.nameOf(b);
+    });
+  length(body);
+  for (uint32_t i : spellOrder_) {
+    text(t.nameOf(i));
+    text(t.valueOf(i));
+  }
+}
+
+bool TreeBuilder::sameAttributes(const Formatting& a, const Formatting& b) const {
+  if (a.spelled == kNoAttributes || b.spelled == kNoAttributes) return a.spelled == b.spelled;
+  // The lengths come first: equal bytes up to the end of one entry are equal entries.
+  size_t i = a.spelled, j = b.spelled, end = 0;
+  for (int shift = 0;; shift += 7, ++i, ++j) {
+    if (spelled_[i] != spelled_[j]) return false;
+    end |= size_t((unsigned char)spelled_[i] & 0x7F) << shift;
+    if (!((unsigned char)spelled_[i] & 0x80)) break;
+  }
+  for (end += ++i, ++j; i < end; ++i, ++j)
+    if (spelled_[i] != spelled_[j]) return false;
+  return true;
 }
 
 // An entry's attributes as spell() wrote them, copied out of spelled_ into `scratch`.
@@ -727,11 +751,9 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
   uint64_t hash = uint64_t(t.count) * 0x9E3779B97F4A7C15ULL;
   for (size_t i = 0; i < t.count; ++i) hash += hash64(t.valueOf(i), hash64(t.nameOf(i)) ^ 0xFF);
   f.attributes = uint32_t(hash ^ hash >> 32);
-  std::string mine, theirs;
   if (t.count) {
-    spell(t, mine);
     f.spelled = uint32_t(spelled_.size());
-    for (char c : mine) spelled_.push(c);
+    spell(t);
   }
   // The Noah's Ark clause: no more than three alike since the last marker. Alike are elements
   // of one tag whose attributes are the same, names and values, in any order: equal hashes
@@ -741,7 +763,7 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
     int alike = 0;
     for (size_t k = formatting_.size(); k-- > sinceMarker();) {
       const Formatting& g = formatting_[k];
-      if (g.tag == f.tag && g.attributes == f.attributes && spelledOf(g, theirs) == mine && ++alike == 3) {
+      if (g.tag == f.tag && g.attributes == f.attributes && sameAttributes(g, f) && ++alike == 3) {
         removeFormatting(k);
         break;
       }

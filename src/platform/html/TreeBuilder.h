@@ -331,8 +331,10 @@ class TreeBuilder {
   // its attributes (href first, the others by name), each a length and the name, a length and
   // the value; the lengths take a byte each below 128.
   Chunked<char, 12> spelled_;
-  static void spell(const TagToken& t, std::string& out);
+  void spell(const TagToken& t);  // appended to spelled_
+  bool sameAttributes(const Formatting& a, const Formatting& b) const;
   std::string_view spelledOf(const Formatting& f, std::string& scratch) const;
+  std::vector<uint32_t> spellOrder_;
   uint32_t head_ = 0, form_ = 0;                          // position + 1 of the head and form elements
   bool formPointerSet_ = false;                           // the form element pointer is set
   bool headSeen_ = false;
