@@ -675,7 +675,7 @@ void TreeBuilder::spell(const TagToken& t) {
   };
   auto text = [&](std::string_view s) {
     length(s.size());
-    for (char c : s) spelled_.push(c);
+    spelled_.append(s.data(), s.size());
   };
   spellOrder_.resize(t.count);
   size_t body = 0;

@@ -4,6 +4,7 @@
 // where each open element's text goes, and the tables, rows and cells it opens.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,6 +86,14 @@ class TreeBuilder {
     void push(const T& e) {
       if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(new T[kMask + 1]);
       (*this)[size_++] = e;
+    }
+    void append(const T* p, size_t n) {
+      while (n) {
+        if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(new T[kMask + 1]);
+        const size_t m = std::min(n, kMask + 1 - (size_ & kMask));
+        std::copy(p, p + m, &(*this)[size_]);
+        size_ += m, p += m, n -= m;
+      }
     }
     void pop() { --size_; }
     void resize(size_t n) {
