@@ -11,8 +11,8 @@
 //   (the bare parse gives up at its depth limit)                   parse of many tables as big
 //   deep nesting with stray end tags (the bare parse gives up)    reader <= 2 x the bare parse
 //                                                                 of a many-tables page as big
-//   hostile nesting: nested tables, q, unknown names; one tag of   reader <= 2 x the bare parse
-//   millions of attributes (the bare parse gives up)              of a many-tables page as big
+//   hostile nesting: nested tables (bare, in b, in a), q, unknown;  reader <= 2 x the bare parse
+//   one tag of millions of attributes (the bare parse gives up)   of a many-tables page as big
 //   every page                                                    peak <= 4 x page + constant
 // Every reading runs in a process of its own, forked with the page ready, as the program reads
 // a page: neither reading inherits the heap the other left. Times are processor times, the
@@ -100,14 +100,16 @@ namespace {
 
 enum Kind {
   SampleSite, ManyTables, WideTall, Entities, DeepStray, DeepStrayOpened, DeepStrayFormatting, WideHeadingRow,
-  OneCellTables, UnclosedFonts, DeepDivs, NestedTables, NestedQuotes, ManyAttributes, DeepUnknown, kKinds
+  OneCellTables, UnclosedFonts, DeepDivs, NestedTables, NestedQuotes, ManyAttributes, DeepUnknown,
+  NestedBoldTables, NestedLinkTables, kKinds
 };
 const char* const kKindNames[] = {"sample site's pages", "many tables", "wide x tall", "entity-dense text",
                                   "deep nesting, stray end tags", "deep nesting, stray end tags of an open name",
                                   "deep nesting, stray </b></i> of open b, i", "one heading row of unclosed cells",
                                   "one-cell tables", "tables after 127 unclosed fonts", "tables in 300 divs",
                                   "nested <table><tr><td>", "nested <q>", "one tag of millions of attributes",
-                                  "nesting of millions of unknown names"};
+                                  "nesting of millions of unknown names", "nested <b><table><tr><td>",
+                                  "nested <a href=x><table><tr><td>"};
 
 std::string head(const char* title) {
   return std::string("<html><head><title>") + title + "</title></head><body>\n";
@@ -176,6 +178,8 @@ std::string repeated(size_t size, Kind kind) {
   if (kind == ManyAttributes) p += "<div";
   for (size_t i = 0; p.size() < size; ++i) {
     if (kind == NestedTables) p += "<table><tr><td>";
+    if (kind == NestedBoldTables) p += "<b><table><tr><td>";
+    if (kind == NestedLinkTables) p += "<a href=x><table><tr><td>";
     if (kind == NestedQuotes) p += "<q>";
     if (kind == ManyAttributes) p += " a" + std::to_string(i);
     if (kind == DeepUnknown) p += "<x" + std::to_string(i) + ">";
@@ -239,7 +243,9 @@ std::vector<std::string> pagesOf(Kind kind, size_t size) {
     case NestedTables:
     case NestedQuotes:
     case ManyAttributes:
-    case DeepUnknown: return {repeated(size, kind)};
+    case DeepUnknown:
+    case NestedBoldTables:
+    case NestedLinkTables: return {repeated(size, kind)};
     default: return {};
   }
 }

@@ -641,9 +641,85 @@ void TreeBuilder::insertForeign(const TagToken& t, Ns ns) {
 
 // ---- the list of active formatting elements ---------------------------------------------------
 
-uint64_t TreeBuilder::keyOf(uint32_t marker, uint32_t tag, uint64_t attributes, bool withAttributes) {
+uint64_t TreeBuilder::keyOf(uint32_t marker, uint32_t tag, uint32_t attributes, bool withAttributes) {
   uint64_t h = (uint64_t(marker) << 32 | tag) * 0x9E3779B97F4A7C15ULL;
   return h ^ (attributes + (withAttributes ? 0x632BE59BD9B4E019ULL : 0)) * 0xD6E8FEB86659FD93ULL;
+}
+
+namespace {
+
+size_t lengthOfLength(size_t n) {
+  size_t bytes = 1;
+  for (; n >= 0x80; n >>= 7) ++bytes;
+  return bytes;
+}
+
+// A length that TreeBuilder::spell wrote, taken off the front of `s`.
+size_t takeLength(std::string_view& s) {
+  size_t n = 0;
+  for (int shift = 0; !s.empty(); shift += 7) {
+    const unsigned char c = (unsigned char)s.front();
+    s.remove_prefix(1);
+    n |= size_t(c & 0x7F) << shift;
+    if (!(c & 0x80)) break;
+  }
+  return n;
+}
+
+}  // namespace
+
+void TreeBuilder::spell(const TagToken& t) {
+  auto length = [&](size_t n) {
+    for (; n >= 0x80; n >>= 7) spelled_.push(char(0x80 | (n & 0x7F)));
+    spelled_.push(char(n));
+  };
+  auto text = [&](std::string_view s) {
+    length(s.size());
+    spelled_.append(s.data(), s.size());
+  };
+  spellOrder_.resize(t.count);
+  size_t body = 0;
+  for (size_t i = 0; i < t.count; ++i) {
+    spellOrder_[i] = uint32_t(i);
+    body += lengthOfLength(t.nameOf(i).size()) + t.nameOf(i).size() + lengthOfLength(t.valueOf(i).size()) +
+            t.valueOf(i).size();
+  }
+  if (t.count > 1)
+    std::sort(spellOrder_.begin(), spellOrder_.end(), [&](uint32_t a, uint32_t b) {
+      const bool hrefA = t.nameOf(a) == "href", hrefB = t.nameOf(b) == "href";
+      return hrefA != hrefB ? hrefA : t.nameOf(a) < t.nameOf(b);
+    });
+  length(body);
+  for (uint32_t i : spellOrder_) {
+    text(t.nameOf(i));
+    text(t.valueOf(i));
+  }
+}
+
+bool TreeBuilder::sameAttributes(const Formatting& a, const Formatting& b) const {
+  if (a.spelled == kNoAttributes || b.spelled == kNoAttributes) return a.spelled == b.spelled;
+  // The lengths come first: equal bytes up to the end of one entry are equal entries.
+  size_t i = a.spelled, j = b.spelled, end = 0;
+  for (int shift = 0;; shift += 7, ++i, ++j) {
+    if (spelled_[i] != spelled_[j]) return false;
+    end |= size_t((unsigned char)spelled_[i] & 0x7F) << shift;
+    if (!((unsigned char)spelled_[i] & 0x80)) break;
+  }
+  for (end += ++i, ++j; i < end; ++i, ++j)
+    if (spelled_[i] != spelled_[j]) return false;
+  return true;
+}
+
+// An entry's attributes as spell() wrote them, copied out of spelled_ into `scratch`.
+std::string_view TreeBuilder::spelledOf(const Formatting& f, std::string& scratch) const {
+  scratch.clear();
+  if (f.spelled == kNoAttributes) return scratch;
+  size_t at = f.spelled;
+  do scratch += spelled_[at++];
+  while (scratch.back() & 0x80);
+  std::string_view head = scratch;
+  for (size_t end = at + takeLength(head); at < end;) scratch += spelled_[at++];
+  return scratch;
 }
 
 void TreeBuilder::countListed(const Formatting& f, int by) {
@@ -665,28 +741,29 @@ void TreeBuilder::removeFormatting(size_t k) {
   if (f.element) stack_[f.element - 1].listed = 0;
   countListed(f, -1);
   formatting_.erase(k);
-  if (formatting_.empty()) hrefs_.clear();
+  if (formatting_.empty()) spelled_.resize(0);
 }
 
 void TreeBuilder::pushFormatting(const TagToken& t) {
   Formatting f;
   f.tag = t.tag;
   f.element = uint32_t(stack_.size());
-  for (size_t i = 0; i < t.count; ++i) f.attributes += hash64(t.valueOf(i), hash64(t.nameOf(i)) ^ 0xFF);
-  f.attributes += uint64_t(t.count) * 0x9E3779B97F4A7C15ULL;
-  if (t.tag == k_a)
-    if (const auto href = t.attribute("href")) {
-      f.href = uint32_t(hrefs_.size());
-      f.hrefLength = uint32_t(href->size());
-      hrefs_ += *href;
-    }
-  // The Noah's Ark clause: no more than three alike since the last marker.
+  uint64_t hash = uint64_t(t.count) * 0x9E3779B97F4A7C15ULL;
+  for (size_t i = 0; i < t.count; ++i) hash += hash64(t.valueOf(i), hash64(t.nameOf(i)) ^ 0xFF);
+  f.attributes = uint32_t(hash ^ hash >> 32);
+  if (t.count) {
+    f.spelled = uint32_t(spelled_.size());
+    spell(t);
+  }
+  // The Noah's Ark clause: no more than three alike since the last marker. Alike are elements
+  // of one tag whose attributes are the same, names and values, in any order: equal hashes
+  // are only where to look.
   auto it = listed_.find(keyOf(lastMarker(), f.tag, f.attributes, true));
   if (it != listed_.end() && it->second >= 3) {
     int alike = 0;
     for (size_t k = formatting_.size(); k-- > sinceMarker();) {
       const Formatting& g = formatting_[k];
-      if (g.tag == f.tag && g.attributes == f.attributes && ++alike == 3) {
+      if (g.tag == f.tag && g.attributes == f.attributes && sameAttributes(g, f) && ++alike == 3) {
         removeFormatting(k);
         break;
       }
@@ -741,8 +818,14 @@ void TreeBuilder::reconstructFormatting() {
     Formatting& f = formatting_[k];
     TagToken like;
     like.tag = f.tag;
-    if (f.href != kNoHref) {
-      like.add("href", std::string_view(hrefs_).substr(size_t(f.href), f.hrefLength));
+    // Of its attributes only an a's href matters once the element is in: spell() put it first.
+    if (f.tag == k_a && f.spelled != kNoAttributes) {
+      std::string scratch;
+      std::string_view s = spelledOf(f, scratch);
+      takeLength(s);
+      const std::string_view name = s.substr(0, takeLength(s));
+      s.remove_prefix(name.size());
+      if (name == "href") like.add("href", s.substr(0, takeLength(s)));
     }
     insertHtml(f.tag, &like);
     f.element = uint32_t(stack_.size());
@@ -1030,6 +1113,7 @@ void TreeBuilder::end() {
   for (size_t k = 0; k < formatting_.size(); ++k)
     if (formatting_[k].element) stack_[formatting_[k].element - 1].listed = 0;
   formatting_ = {};
+  spelled_ = {};
   markers_ = {};
   listed_.clear();
   while (!stack_.empty()) pop();

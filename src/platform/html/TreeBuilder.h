@@ -4,6 +4,7 @@
 // where each open element's text goes, and the tables, rows and cells it opens.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -86,6 +87,14 @@ class TreeBuilder {
       if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(new T[kMask + 1]);
       (*this)[size_++] = e;
     }
+    void append(const T* p, size_t n) {
+      while (n) {
+        if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(new T[kMask + 1]);
+        const size_t m = std::min(n, kMask + 1 - (size_ & kMask));
+        std::copy(p, p + m, &(*this)[size_]);
+        size_ += m, p += m, n -= m;
+      }
+    }
     void pop() { --size_; }
     void resize(size_t n) {
       while (size_ < n) push(T{});
@@ -109,16 +118,18 @@ class TreeBuilder {
   };
   using Stack = Chunked<Element>;
 
-  // Increasing positions on the stack, kept as a stack of their own: each as its distance from
-  // the one below, in a byte, so that a list as long as the stack takes a byte an entry.
+  // Positions that do not decrease (on the stack, in the list of formatting elements), kept as
+  // a stack of their own: each as its distance from the one below, in a byte, so that a list
+  // as long as the stack takes a byte an entry.
   class Positions {
    public:
     bool empty() const { return steps_.empty(); }
+    size_t size() const { return steps_.size(); }
     uint32_t back() const { return back_; }  // 0 when empty
     void push(uint32_t p) {
       const uint32_t step = p - back_;
-      if (step < 256) {
-        steps_.push(uint8_t(step));
+      if (step < 255) {
+        steps_.push(uint8_t(step + 1));
       } else {
         steps_.push(0);
         far_.push(back_);
@@ -129,7 +140,7 @@ class TreeBuilder {
       const uint8_t step = steps_.back();
       steps_.pop();
       if (step) {
-        back_ -= step;
+        back_ -= step - 1;
       } else {
         back_ = far_.back();
         far_.pop();
@@ -137,7 +148,7 @@ class TreeBuilder {
     }
 
    private:
-    Chunked<uint8_t> steps_;  // 0: the one below is in far_
+    Chunked<uint8_t> steps_;  // each distance + 1; 0: the one below is in far_
     Chunked<uint32_t> far_;
     uint32_t back_ = 0;
   };
@@ -206,13 +217,13 @@ class TreeBuilder {
 
   // An element in the list of active formatting elements. The markers are not entries: each is
   // where it stands in the list (see markers_).
-  static constexpr uint32_t kNoHref = UINT32_MAX;
+  // Sixteen bytes, as a page may keep millions listed.
+  static constexpr uint32_t kNoAttributes = UINT32_MAX;
   struct Formatting {
     uint32_t tag = kNoTag;
-    uint32_t element = 0;        // position + 1 on the stack; 0 when no longer open
-    uint64_t attributes = 0;     // a hash of its attributes and their count, for the Noah's Ark clause
-    uint32_t href = kNoHref;     // for a: where its href stands in hrefs_
-    uint32_t hrefLength = 0;
+    uint32_t element = 0;                 // position + 1 on the stack; 0 when no longer open
+    uint32_t attributes = 0;              // a hash of its attributes, a quick filter for the Noah's Ark clause
+    uint32_t spelled = kNoAttributes;     // where its attributes stand in spelled_, when it has any
   };
 
   // What is read of a table while it is open.
@@ -285,7 +296,7 @@ class TreeBuilder {
   void clearFormattingToMarker();
   void insertMarker();
   // Where the entries after the last marker begin.
-  size_t sinceMarker() const { return markers_.empty() ? 0 : markers_.back(); }
+  size_t sinceMarker() const { return markers_.back(); }
   bool adoptionAgency(uint32_t tag);
   size_t listedEntryOf(uint32_t position) const;  // in formatting_; npos when none
   void removeFormatting(size_t entry);
@@ -317,15 +328,22 @@ class TreeBuilder {
   Positions foreignRuns_;                                 // where each run of svg or math elements begins
   uint32_t topHtml() const;                               // position + 1 of the topmost HTML element
   Chunked<Formatting, 8> formatting_;                     // (small blocks: most pages keep a few)
-  Chunked<uint32_t, 8> markers_;                          // for each marker, the entries before it
+  Positions markers_;                                     // for each marker, the entries before it
   // The number of the last marker, which the entries after it are counted under: no entries of
   // an earlier marker of that number are left when it is set.
   uint32_t lastMarker() const { return uint32_t(markers_.size()); }
   // How many entries of a tag (or of a tag and its attributes) follow the last marker.
   std::unordered_map<uint64_t, uint32_t> listed_;
-  static uint64_t keyOf(uint32_t marker, uint32_t tag, uint64_t attributes = 0, bool withAttributes = false);
+  static uint64_t keyOf(uint32_t marker, uint32_t tag, uint32_t attributes = 0, bool withAttributes = false);
   void countListed(const Formatting& f, int by);  // an entry after the last marker
-  std::string hrefs_;                                     // the href values of listed a elements
+  // The attributes of the listed elements that have any, each entry's as a length and then
+  // its attributes (href first, the others by name), each a length and the name, a length and
+  // the value; the lengths take a byte each below 128.
+  Chunked<char, 12> spelled_;
+  void spell(const TagToken& t);  // appended to spelled_
+  bool sameAttributes(const Formatting& a, const Formatting& b) const;
+  std::string_view spelledOf(const Formatting& f, std::string& scratch) const;
+  std::vector<uint32_t> spellOrder_;
   uint32_t head_ = 0, form_ = 0;                          // position + 1 of the head and form elements
   bool formPointerSet_ = false;                           // the form element pointer is set
   bool headSeen_ = false;
