@@ -101,7 +101,7 @@ namespace {
 enum Kind {
   SampleSite, ManyTables, WideTall, Entities, DeepStray, DeepStrayOpened, DeepStrayFormatting, WideHeadingRow,
   OneCellTables, UnclosedFonts, DeepDivs, NestedTables, NestedQuotes, ManyAttributes, DeepUnknown,
-  NestedBoldTables, NestedLinkTables, kKinds
+  NestedBoldTables, NestedLinkTables, FormattingAttributes, kKinds
 };
 const char* const kKindNames[] = {"sample site's pages", "many tables", "wide x tall", "entity-dense text",
                                   "deep nesting, stray end tags", "deep nesting, stray end tags of an open name",
@@ -109,7 +109,7 @@ const char* const kKindNames[] = {"sample site's pages", "many tables", "wide x 
                                   "one-cell tables", "tables after 127 unclosed fonts", "tables in 300 divs",
                                   "nested <table><tr><td>", "nested <q>", "one tag of millions of attributes",
                                   "nesting of millions of unknown names", "nested <b><table><tr><td>",
-                                  "nested <a href=x><table><tr><td>"};
+                                  "nested <a href=x><table><tr><td>", "one <b> of millions of attributes, a table"};
 
 std::string head(const char* title) {
   return std::string("<html><head><title>") + title + "</title></head><body>\n";
@@ -246,6 +246,12 @@ std::vector<std::string> pagesOf(Kind kind, size_t size) {
     case DeepUnknown:
     case NestedBoldTables:
     case NestedLinkTables: return {repeated(size, kind)};
+    // A formatting element keeps its attributes (they tell elements alike), so they all count.
+    case FormattingAttributes: {
+      std::string p = head("Hostile") + "<b";
+      for (size_t i = 0; p.size() < size; ++i) p += " a" + std::to_string(i) + "=1";
+      return {p + "><table><tr><td>a</td></tr></table>"};
+    }
     default: return {};
   }
 }

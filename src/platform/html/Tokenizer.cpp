@@ -265,6 +265,7 @@ void Tokenizer::endAttributeName() {
   }
   // Many attributes: their names by hash.
   if (seen_.size() < token_.count + token_.count / 2) {
+    std::vector<uint32_t>().swap(seen_);  // (the old table gone before the new one is made)
     seen_.assign(std::bit_ceil(std::max<size_t>(64, 2 * token_.count)), 0);
     for (size_t i = 0; i < last; ++i) {
       size_t s = fnv(token_.nameOf(i)) & (seen_.size() - 1);
@@ -360,14 +361,11 @@ void Tokenizer::tag(size_t& p) {
       while (q < n && !isSpace(in_[q]) && in_[q] != '>') ++q;
       raw = in_.substr(s, q - s);
     }
-    if (!dropped_) {
-      Attribute& a = token_.attributes[token_.count - 1];
-      a.value = uint32_t(token_.chars.size());
-      attributeValue(token_.chars, raw);
-      a.valueLength = uint32_t(token_.chars.size() - a.value);
-    }
+    if (!dropped_) attributeValue(token_.chars, raw);
   }
   p = q + 1;  // past the ">"
+  // The names' table of a tag of many attributes is not kept while the tag is built.
+  if (seen_.capacity() > 4096) std::vector<uint32_t>().swap(seen_);
   if (token_.end)
     builder_.endTag(token_);
   else

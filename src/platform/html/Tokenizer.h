@@ -17,9 +17,10 @@ namespace platform::html {
 
 class TreeBuilder;
 
-// An attribute: where its name and value stand in its tag's `chars`.
+// An attribute: where its name stands in its tag's `chars`. Its value follows the name there
+// and ends where the next attribute's name begins (the last one's at the end of `chars`).
 struct Attribute {
-  uint32_t name = 0, nameLength = 0, value = 0, valueLength = 0;
+  uint32_t name = 0, nameLength = 0;
 };
 
 struct TagToken {
@@ -33,7 +34,9 @@ struct TagToken {
 
   std::string_view nameOf(size_t i) const { return std::string_view(chars).substr(attributes[i].name, attributes[i].nameLength); }
   std::string_view valueOf(size_t i) const {
-    return std::string_view(chars).substr(attributes[i].value, attributes[i].valueLength);
+    const size_t value = attributes[i].name + attributes[i].nameLength;
+    const size_t end = i + 1 < count ? attributes[i + 1].name : chars.size();
+    return std::string_view(chars).substr(value, end - value);
   }
   std::optional<std::string_view> attribute(std::string_view n) const {
     for (size_t i = 0; i < count; ++i)
@@ -46,8 +49,6 @@ struct TagToken {
     a.name = uint32_t(chars.size());
     a.nameLength = uint32_t(n.size());
     chars += n;
-    a.value = uint32_t(chars.size());
-    a.valueLength = uint32_t(v.size());
     chars += v;
   }
 };
