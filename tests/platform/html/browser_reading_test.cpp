@@ -74,6 +74,8 @@ std::vector<BrowserCase> Cases() {
       {"formatting: 300 unclosed b before a table", repeat("<b>", 300) + "<table><tr><td>H<tr><td>b</table>"},
       {"formatting: a link inside a link closes the first",
        "<table><tr><td>H<tr><td><a href=/1>one<a href=/2>two</a></table>"},
+      {"formatting: a link reopened past a b keeps its first href among repeated and bare names",
+       "<table><tr><td>H<tr><td><b><a title href=/1 href=/2 rel>one</b>two<td><i id=a rel><a href=/3 rel=x id>3</i>4</table>"},
       {"formatting: a link open across cells stays in its cell",
        "<table><tr><td>H<td>I<tr><td><a href=/1>one<td>two</table>"},
       {"formatting: end tag of a b opened outside the table", "<b><table><tr><td>a</b>b</table>"},
