@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -76,8 +77,7 @@ struct Inet::Transfer {
   // A transfer ahead: its address, and its time limit once an OpenURL takes it over.
   std::string address;
   long long aheadLimitMs = 0;  // 0: no limit
-  bool hasDeadline = false;
-  std::chrono::steady_clock::time_point deadline;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 namespace {
@@ -383,7 +383,6 @@ std::vector<uint8_t> Inet::OpenURL(const std::string& url) {
   Cancel();  // one transfer at a time
   if (owned) {
     if (owned->aheadLimitMs > 0) {
-      owned->hasDeadline = true;
       owned->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(owned->aheadLimitMs);
     }
   } else {
@@ -437,7 +436,7 @@ std::vector<uint8_t> Inet::OpenURL(const std::string& url) {
       t.result = CURLE_OUT_OF_MEMORY;  // the multi handle is broken; nothing more will move
       throw fail();
     }
-    if (t.hasDeadline && !t.done && std::chrono::steady_clock::now() >= t.deadline) {
+    if (t.deadline && !t.done && std::chrono::steady_clock::now() >= *t.deadline) {
       t.result = CURLE_OPERATION_TIMEDOUT;  // its connection is closed as the fetch fails
       t.done = true;
     }
