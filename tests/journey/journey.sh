@@ -387,6 +387,13 @@ wm_close_window() {  # caption
   local wid; wid=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
   [ -n "$wid" ] || return 1
   xdotool windowactivate --sync "$wid" 2>/dev/null
+  # The keys go to the active window: on a loaded machine the window manager may take a while
+  # to make it so.
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [ "$(printf '%d' "$(active_id)" 2>/dev/null)" = "$wid" ] && break
+    sleep 0.1
+  done
   sleep 0.2
   xdotool key alt+F4
   sleep 0.3
