@@ -4,11 +4,13 @@
 // process. Both fetch from the sample site on this machine: once as the site answers, once
 // with 20 ms added to every answer. Prints run / curl for both.
 //
-//   bench_update_run [--runs N] [--no-delay] [--headless]
+//   bench_update_run [--runs N] [--no-delay] [--headless] [--tasks]
 //
 //   --runs N     runs of each kind, the median counts (default 5)
 //   --no-delay   only the site as it answers (for strace and perf)
 //   --headless   not in the real window
+//   --tasks      where the headless run's time goes, task by task: its fetches and the
+//                program's own work between them
 //
 // The run is the program's own: on the headless toolkit, with a settings store in a file and
 // a program folder on disk as a real start makes them; and, where Xvfb is at hand, the real
@@ -19,12 +21,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -156,6 +160,8 @@ class Runner {
   virtual double fetching() const { return -1; }
   // Of the last run, the processor time the program used (user and system), in milliseconds.
   virtual double cpu() const { return cpu_; }
+  // From now on the runs count towards the task table (headless only).
+  virtual void tally() {}
 
  protected:
   double cpu_ = 0;
@@ -195,8 +201,20 @@ class Program : public Runner {
     // The time from each fetch's start to its end, beside the run's own handling.
     auto shown = window_->Inet1.StateChanged;
     window_->Inet1.StateChanged = [this, shown](int state) {
-      if (state == 3) fetchStart_ = Clock::now();
-      if (state == 11 || state == 12) fetching_ += Clock::now() - fetchStart_;
+      if (state == 3) {
+        fetchStart_ = Clock::now();
+        // The caption names the task; the time since the last fetch ended was the program's.
+        share_ = &shares_[TaskOf(window_->Caption())];
+        if (tallying_) {
+          share_->pages += 1;
+          share_->between += fetchStart_ - lastEnd_;
+        }
+      }
+      if (state == 11 || state == 12) {
+        lastEnd_ = Clock::now();
+        fetching_ += lastEnd_ - fetchStart_;
+        if (tallying_ && share_) share_->fetching += lastEnd_ - fetchStart_;
+      }
       shown(state);
     };
   }
@@ -218,13 +236,39 @@ class Program : public Runner {
     fetching_ = {};
     double cpu = OwnCpuMillis();
     auto start = Clock::now();
+    lastEnd_ = start;
     window_->mnu_update.Choose();
-    double ms = Millis(Clock::now() - start);
+    auto end = Clock::now();
+    double ms = Millis(end - start);
     cpu_ = OwnCpuMillis() - cpu;
+    if (tallying_) {
+      ++tallied_;
+      if (share_) share_->after += end - lastEnd_;
+    }
+    share_ = nullptr;
     return ms;
   }
   // Of the last run, the time its fetches took.
   double fetching() const override { return Millis(fetching_); }
+  void tally() override { tallying_ = true; }
+
+  // Per task, in the order of the first run: pages, time fetching and the program's own time
+  // between fetches (the time before the task's first fetch included), each the mean of a run.
+  void PrintTasks() const {
+    if (tallied_ == 0) return;
+    std::printf("%-46s %6s %10s %10s\n", "task (its caption)", "pages", "fetching", "between");
+    double fetching = 0, between = 0, after = 0;
+    for (const auto& name : order_) {
+      const Share& s = shares_.at(name);
+      std::printf("%-46s %6.0f %7.2f ms %7.2f ms\n", name.substr(0, 46).c_str(), s.pages / tallied_,
+                  Millis(s.fetching) / tallied_, Millis(s.between) / tallied_);
+      fetching += Millis(s.fetching);
+      between += Millis(s.between);
+      after += Millis(s.after);
+    }
+    std::printf("%-46s %6s %7.2f ms %7.2f ms (and %.2f ms after the last fetch)\n", "all", "",
+                fetching / tallied_, between / tallied_, after / tallied_);
+  }
 
  private:
   ui::HeadlessScope ui_;
@@ -236,6 +280,35 @@ class Program : public Runner {
   Form1* window_ = nullptr;
   Clock::time_point fetchStart_;
   Clock::duration fetching_{};
+
+  struct Share {
+    double pages = 0;
+    Clock::duration fetching{}, between{}, after{};
+  };
+  // A caption without the program's name and with every symbol as "S": the task's own text.
+  std::string TaskOf(std::string caption) {
+    const std::string& name = window_->Capt;
+    if (caption.rfind(name, 0) == 0) caption.erase(0, name.size());
+    for (const char* symbol : kSymbols) {
+      const std::string s = symbol;
+      for (std::size_t at = 0; (at = caption.find(s, at)) != std::string::npos;) {
+        const bool starts = at == 0 || !std::isalnum(static_cast<unsigned char>(caption[at - 1]));
+        const bool ends = at + s.size() == caption.size() ||
+                          !std::isalnum(static_cast<unsigned char>(caption[at + s.size()]));
+        if (starts && ends) caption.replace(at, s.size(), "S");
+        at += starts && ends ? 1 : s.size();
+      }
+    }
+    caption.erase(0, caption.find_first_not_of(' '));
+    if (!shares_.count(caption)) order_.push_back(caption);
+    return caption;
+  }
+  std::map<std::string, Share> shares_;
+  std::vector<std::string> order_;
+  Share* share_ = nullptr;
+  Clock::time_point lastEnd_;
+  bool tallying_ = false;
+  int tallied_ = 0;
 };
 
 // The processor time process `pid` has used so far, all its threads, in milliseconds: the
@@ -598,6 +671,7 @@ Measured Measure(Runner& program, const fs::path& dir, std::vector<std::string> 
     return m;
   }
   if (program.run(site.root()) <= 0) return m;  // a first run fills the cache, as a daily run finds it
+  program.tally();
   std::vector<double> runTimes, fetchTimes, curlTimes, ratios, cpuTimes;
   for (int i = 0; i < runs; ++i) {
     size_t before = site.served().size();
@@ -630,12 +704,13 @@ void Print(const char* what, const Measured& m, double goal) {
 
 int main(int argc, char** argv) {
   int runs = 5;
-  bool delayed = true, window = true;
+  bool delayed = true, window = true, tasks = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--no-delay") delayed = false;
     else if (a == "--headless") window = false;
+    else if (a == "--tasks") tasks = true;
   }
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, EndChildren);
   curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -644,6 +719,7 @@ int main(int argc, char** argv) {
   {
     Program program(dir);
     Measured plain = Measure(program, dir / "site", {}, runs);
+    if (tasks) program.PrintTasks();
     Measured slow;
     if (delayed) slow = Measure(program, dir / "site-20ms", {"--fault", "stall:0.02"}, runs);
     Print("headless, site as it answers:", plain, 1.2);
