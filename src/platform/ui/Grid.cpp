@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -51,6 +52,12 @@ std::optional<double> AsNumber(std::string_view s) {
     i = j;
   }
   if (i != n) return std::nullopt;
+  // from_chars reads what strtod reads here (no "+" though), to the same nearest value, and
+  // much faster; a value out of range is left to strtod (its infinity or zero).
+  double value = 0;
+  const char *first = clean.data() + (clean[0] == '+'), *last = clean.data() + clean.size();
+  auto [end, error] = std::from_chars(first, last, value);
+  if (error == std::errc() && end == last) return value;
   return std::strtod(clean.c_str(), nullptr);
 }
 
@@ -67,21 +74,22 @@ int CompareTexts(std::string_view a, std::string_view b) {
   return k < 0 ? -1 : (k > 0 ? 1 : 0);
 }
 
-std::string LowerCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+// The text in lower case, added to `out`, whose room must not need to grow (the keys keep
+// views of it).
+std::string_view LowerCase(std::string_view s, std::string& out) {
+  const size_t from = out.size();
+  for (char c : s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::string_view(out).substr(from);
 }
 
 // What a sort order compares of one cell, worked out once per cell and sort.
 struct SortKey {
   int rank = 0;           // the generic orders: 0 an empty text, 1 a number, 2 any other text
   double number = 0;      // ranks 1 and the numeric orders
-  std::string lowered;    // the text in lower case, where case does not count
-  std::string_view text;  // the text compared: `lowered`, or the cell's own
+  std::string_view text;  // the text compared: the cell's own, or in lower case in `lowered`
 };
 
-void MakeKey(int order, std::string_view s, SortKey& k) {
+void MakeKey(int order, std::string_view s, std::string& lowered, SortKey& k) {
   switch (order) {
     case flex::SortGenericAscending:
     case flex::SortGenericDescending:
@@ -94,8 +102,7 @@ void MakeKey(int order, std::string_view s, SortKey& k) {
         k.number = *n;
       } else {
         k.rank = 2;
-        k.lowered = LowerCase(s);
-        k.text = k.lowered;
+        k.text = LowerCase(s, lowered);
       }
       break;
     case flex::SortNumericAscending:
@@ -104,8 +111,7 @@ void MakeKey(int order, std::string_view s, SortKey& k) {
       break;
     case flex::SortStringNoCaseAscending:
     case flex::SortStringNoCaseDescending:
-      k.lowered = LowerCase(s);
-      k.text = k.lowered;
+      k.text = LowerCase(s, lowered);
       break;
     default:
       k.text = s;
@@ -656,10 +662,16 @@ void Grid::setSort(int order) {
   // Each row's keys once, then the rows in the order of their keys.
   const size_t count = size_t(r2 - r1 + 1), width = size_t(c2 - c1 + 1);
   std::vector<SortKey> keys(count * width);
+  std::string lowered;
+  size_t room = 0;
   for (size_t i = 0; i < count; ++i)
-    for (size_t c = 0; c < width; ++c) MakeKey(order, textOf(slotCells(rows_[size_t(r1) + i])[size_t(c1) + c]), keys[i * width + c]);
-  std::vector<size_t> byKey(count);
-  for (size_t i = 0; i < count; ++i) byKey[i] = i;
+    for (size_t c = 0; c < width; ++c) room += slotCells(rows_[size_t(r1) + i])[size_t(c1) + c].size;
+  lowered.reserve(room);
+  for (size_t i = 0; i < count; ++i)
+    for (size_t c = 0; c < width; ++c)
+      MakeKey(order, textOf(slotCells(rows_[size_t(r1) + i])[size_t(c1) + c]), lowered, keys[i * width + c]);
+  std::vector<uint32_t> byKey(count);  // a grid has fewer rows than an int counts
+  for (size_t i = 0; i < count; ++i) byKey[i] = uint32_t(i);
   std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) {
     for (size_t c = 0; c < width; ++c) {
       int k = CompareKeys(order, keys[a * width + c], keys[b * width + c]);
@@ -669,7 +681,7 @@ void Grid::setSort(int order) {
   });
   std::vector<RowData> sorted;
   sorted.reserve(count);
-  for (size_t i : byKey) sorted.push_back(rows_[size_t(r1) + i]);
+  for (uint32_t i : byKey) sorted.push_back(rows_[size_t(r1) + i]);
   std::copy(sorted.begin(), sorted.end(), rows_.begin() + r1);
   changed();
 }
