@@ -133,6 +133,13 @@ int CompareKeys(int order, const SortKey& a, const SortKey& b) {
   }
 }
 
+// The keys after the first of two rows, as CompareKeys compares them, the first that differs.
+[[gnu::noinline]] int CompareLaterKeys(int order, const SortKey* a, const SortKey* b, size_t width) {
+  for (size_t c = 1; c < width; ++c)
+    if (int k = CompareKeys(order, a[c], b[c])) return k;
+  return 0;
+}
+
 bool Descending(int order) { return order % 2 == 0; }
 
 }  // namespace
@@ -670,18 +677,29 @@ void Grid::setSort(int order) {
   for (size_t i = 0; i < count; ++i)
     for (size_t c = 0; c < width; ++c)
       MakeKey(order, textOf(slotCells(rows_[size_t(r1) + i])[size_t(c1) + c]), lowered, keys[i * width + c]);
-  std::vector<uint32_t> byKey(count);  // a grid has fewer rows than an int counts
-  for (size_t i = 0; i < count; ++i) byKey[i] = uint32_t(i);
-  std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) {
-    for (size_t c = 0; c < width; ++c) {
-      int k = CompareKeys(order, keys[a * width + c], keys[b * width + c]);
-      if (k != 0) return down ? k > 0 : k < 0;
-    }
-    return false;
+  // The first key's rank and number go with each row, so that most comparisons look no
+  // further.
+  struct Entry {
+    double number;
+    uint32_t rank;
+    uint32_t index;  // a grid has fewer rows than an int counts
+  };
+  std::vector<Entry> entries(count);
+  for (size_t i = 0; i < count; ++i) entries[i] = {keys[i * width].number, uint32_t(keys[i * width].rank), uint32_t(i)};
+  const bool numeric = order == flex::SortNumericAscending || order == flex::SortNumericDescending;
+  const bool generic = order == flex::SortGenericAscending || order == flex::SortGenericDescending;
+  const int sign = down ? -1 : 1;
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    int k;
+    if (a.rank != b.rank) k = a.rank < b.rank ? -1 : 1;
+    else if (numeric || (generic && a.rank == 1)) k = CompareNumbers(a.number, b.number);
+    else k = CompareTexts(keys[a.index * width].text, keys[b.index * width].text);
+    if (k == 0 && width > 1) k = CompareLaterKeys(order, &keys[a.index * width], &keys[b.index * width], width);
+    return k * sign < 0;
   });
   std::vector<RowData> sorted;
   sorted.reserve(count);
-  for (uint32_t i : byKey) sorted.push_back(rows_[size_t(r1) + i]);
+  for (const Entry& e : entries) sorted.push_back(rows_[size_t(r1) + e.index]);
   std::copy(sorted.begin(), sorted.end(), rows_.begin() + r1);
   changed();
 }
