@@ -302,8 +302,8 @@ TEST_F(GridModel, RedrawOffHoldsTheRepaintsUntilItIsOnAgain) {
 
 // The texts stay every cell's own through the changes that reuse or give up room in the
 // grid's store: each case does the same to the grid and to plain rows of texts, and every
-// cell is compared after each step.
-TEST_F(GridModel, EveryCellKeepsItsOwnTextThroughReplacingRemovingAndReshaping) {
+// cell is compared after each step, as is the sum of the rows' heights the drawing uses.
+TEST_F(GridModel, EveryCellKeepsItsOwnTextAndTheHeightsTheirSumThroughAnyChange) {
   using Texts = std::vector<std::vector<std::string>>;
   struct Step {
     std::function<void(Grid&)> grid;
@@ -342,6 +342,7 @@ TEST_F(GridModel, EveryCellKeepsItsOwnTextThroughReplacingRemovingAndReshaping) 
                 },
                 [](Texts& x) { std::stable_sort(x.begin() + 1, x.end(), [](auto& a, auto& b) { return a[0] > b[0]; }); }};
   Step clear{[](Grid& g) { g.Clear(); }, [](Texts& x) { for (auto& r : x) for (auto& t : r) t.clear(); }};
+  auto height = [](int r, int h) { return Step{[=](Grid& g) { g.RowHeight(r) = h; }, [](Texts&) {}}; };
   const std::string big(70000, 'w');
   std::vector<Step> manyRows;  // 200 rows "r<n>\t<n>\t<n>", then most of them removed one by one
   for (int i = 0; i < 200; ++i) {
@@ -359,6 +360,9 @@ TEST_F(GridModel, EveryCellKeepsItsOwnTextThroughReplacingRemovingAndReshaping) 
       {"texts with tabs and line ends set whole", {setText(1, 0, "a\tb"), setText(2, 2, "line\r\nnext\t")}},
       {"many rows added and most removed", manyRows},
       {"rows shrunk to a few and grown again", {rows(3), rows(40), setText(39, 2, "last"), rows(2), rows(5)}},
+      {"heights set, then their rows sorted, removed and cut off",
+       {height(1, 0), height(2, 500), height(3, -1), height(3, 70), sortDown, removeRow(2), rows(200), height(150, 5),
+        rows(160), rows(2)}},
       {"columns after a sort: fewer, then more", {sortDown, cols(2), cols(4), setText(2, 3, "new column")}},
       {"a column moved after a sort and a text set", {sortDown, setText(1, 2, "moved"), moveCol(2, 0), moveCol(0, 1)}},
       {"a long text replaced again and again", {setText(1, 0, big), setText(1, 0, big + "x"), setText(1, 0, big + "xy"),
@@ -377,6 +381,9 @@ TEST_F(GridModel, EveryCellKeepsItsOwnTextThroughReplacingRemovingAndReshaping) 
       for (int r = 0; r < g.Rows; ++r)
         for (int col = 0; col < g.Cols; ++col) seen[size_t(r)].push_back(g.TextMatrix(r, col));
       ASSERT_EQ(seen, plain) << c.what << ", step " << k;
+      long long heights = 0;
+      for (int r = 0; r < g.Rows; ++r) heights += g.RowHeight(r);
+      ASSERT_EQ(g.RowsHeight(), heights) << c.what << ", step " << k;
     }
   }
 }

@@ -190,10 +190,12 @@ void Grid::putText(Cell& c, std::string_view t) {
 
 Grid::RowData Grid::newRow() {
   cells_.resize(cells_.size() + cols_.size());
+  rowsHeight_ += DefaultRowHeight;
   return RowData{slots_++, -1};
 }
 
 void Grid::dropRow(const RowData& row) {
+  rowsHeight_ -= row.height < 0 ? DefaultRowHeight : row.height;
   const Cell* c = slotCells(row);
   for (size_t i = 0; i < cols_.size(); ++i) deadChars_ += c[i].size;
 }
@@ -270,6 +272,8 @@ void Grid::setRows(int n) {
       // Most of the store goes: what stays is packed at once.
       rows_.resize(want);
       pack(cols_.size());
+      rowsHeight_ = 0;
+      for (const RowData& r : rows_) rowsHeight_ += r.height < 0 ? DefaultRowHeight : r.height;
     } else {
       for (size_t r = want; r < rows_.size(); ++r) dropRow(rows_[r]);
       rows_.resize(want);
@@ -503,6 +507,7 @@ int Grid::rowHeightAt(int r, int) const {
 void Grid::setRowHeightAt(int r, int, const int& h) {
   checkRow(r);
   if (h < -1) Fail(GridError::InvalidPropertyValue, "Invalid property value");
+  rowsHeight_ += (h < 0 ? DefaultRowHeight : h) - rowHeightAt(r, 0);
   rows_[size_t(r)].height = h;
   changed();
 }

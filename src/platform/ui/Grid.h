@@ -207,6 +207,8 @@ class Grid : public Control {
   int ColWidth(int col) const { return colWidthAt(col, 0); }
   GridItem<int> RowHeight(int row) { return {*this, row, 0, &Grid::rowHeightAt, &Grid::setRowHeightAt}; }
   int RowHeight(int row) const { return rowHeightAt(row, 0); }
+  // The heights of all rows added up, kept as rows come, go and change.
+  long long RowsHeight() const { return rowsHeight_; }
   GridItem<int> ColAlignment(int col) { return {*this, col, 0, &Grid::colAlignmentAt, &Grid::setColAlignmentAt}; }
   int ColAlignment(int col) const { return colAlignmentAt(col, 0); }
   // Setting it moves the column (texts, formats, width, alignment) to that position; the
@@ -357,6 +359,7 @@ class Grid : public Control {
   std::string chars_;
   size_t slots_ = 0;         // slots in cells_, those of the rows and dead ones
   size_t deadChars_ = 0;     // room in chars_ that no cell's text holds
+  long long rowsHeight_ = 0;
   int mouseRow_ = -1, mouseCol_ = -1;
   int mouseX_ = 0, mouseY_ = 0;
   bool dragging_ = false;
