@@ -222,11 +222,13 @@ void Grid::pack(size_t cols) {
       to[c].size = from[c].size;
       chars.append(textOf(from[c]));
     }
-    rows_[r].slot = r;
   }
-  // Into the store's own room, which stays for the next filling.
-  cells_.assign(cells.begin(), cells.end());
+  // Into the store's own room, which stays for the next filling (the texts never need more
+  // than they had); only more cells than it holds take the new room instead.
+  if (cells.size() <= cells_.capacity()) cells_.assign(cells.begin(), cells.end());
+  else cells_.swap(cells);
   chars_.assign(chars);
+  for (size_t r = 0; r < rows_.size(); ++r) rows_[r].slot = r;
   slots_ = rows_.size();
   deadChars_ = 0;
 }
@@ -279,9 +281,12 @@ void Grid::setRows(int n) {
       rows_.resize(want);
     }
   } else if (want > rows_.size()) {
-    rows_.reserve(want);
-    cells_.reserve(cells_.size() + (want - rows_.size()) * cols_.size());
-    while (rows_.size() < want) rows_.push_back(newRow());
+    // Growing as a vector grows, so that adding rows one at a time costs no copy each.
+    const size_t had = rows_.size();
+    cells_.resize(cells_.size() + (want - had) * cols_.size());
+    rows_.resize(want);
+    for (size_t r = had; r < want; ++r) rows_[r] = RowData{slots_++, -1};
+    rowsHeight_ += (long long)(want - had) * DefaultRowHeight;
   }
   Rows.v_ = n;
   if (FixedRows.v_ > n) FixedRows.v_ = n;
