@@ -111,6 +111,8 @@ class Sheets : public ui::Form {
   // the program opens for a page of `site`: an absolute http or https address, or one
   // relative to the site's root; otherwise the cell is plain text (false).
   bool LinkLook(Site site, const std::string& address);
+  // The same look for a cell already known to be a link or not.
+  bool LinkLook(bool link);
   // What a click on the link cell of `row` opens in the view shown: its address made whole,
   // or empty when the view has no links or the row's address is refused.
   std::string LinkTarget(int row) const;

@@ -56,8 +56,9 @@ std::optional<Site> Sheets::LinkSiteOf(const std::string& sheetName) {
   return std::nullopt;
 }
 
-bool Sheets::LinkLook(Site site, const std::string& address) {
-  const bool link = !SiteLink(site, address).empty();
+bool Sheets::LinkLook(Site site, const std::string& address) { return LinkLook(!SiteLink(site, address).empty()); }
+
+bool Sheets::LinkLook(bool link) {
   FG.CellFontUnderline = link;
   if (link) FG.CellForeColor = Blue;
   return link;

@@ -8,7 +8,9 @@
 // view silently with what it had done so far.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "datasheet/PageLinks.h"
 #include "datasheet/PageReading.h"
 #include "datasheet/Sheets.h"
 #include "datasheet/Steps.h"
@@ -37,27 +39,30 @@ std::string WithoutLastCharacter(const std::string& s) {
 
 struct OptionLink {
   std::string shown;    // what column 0 shows
-  std::string address;  // what column 7 holds
+  std::string address;  // the cell's address, as the page gives it
 };
 
-// The option's cell: its text before the first "#" is shown, the address after it (less the
-// closing "#") gets the option site's base before it. A cell that starts with "#" is shown
-// whole; one without "#" is shown whole and has no address.
-OptionLink SplitOption(const platform::Cell& cell) {
-  std::string x = pageread::Required(cell);
+// The option's cell: its text before the first "#" is shown, the address after it less the
+// closing "#". A cell that starts with "#" is shown whole; one without "#" is shown whole and
+// has no address. An empty (null) cell fails.
+OptionLink SplitOption(std::string_view x) {
   if (x.empty()) InvalidCall();
   size_t p = x.find('#');
-  if (p == std::string::npos) return {x, ""};
+  if (p == std::string_view::npos) return {std::string(x), ""};
   if (p + 1 == x.size()) InvalidCall();
   LinkParts parts = SplitLinkCell(x);
-  OptionLink link{p > 0 ? parts.text : x, parts.address};
-  if (platform::CharCount(link.address) > 1) {
-    // An address relative to the site's root goes after the base address as every other
-    // view's does; any other after the whole OptionsSite.
-    std::string rooted = link.address[0] == '/' ? SiteLink(Site::Options, link.address) : std::string();
-    link.address = rooted.empty() ? OptionsSite() + link.address : rooted;
+  return {p > 0 ? std::move(parts.text) : std::string(x), std::move(parts.address)};
+}
+
+// Appends what column 7 holds for an option's address: an address relative to the site's root
+// goes after the base address as every other view's does; any other after the whole
+// OptionsSite. An address of one character or none stays as it is.
+void AppendAddress(const std::string& address, const PageLinks& links, const std::string& optionsSite, std::string& out) {
+  if (platform::CharCount(address) > 1) {
+    if (address[0] == '/' && links.Append(address, out)) return;
+    out += optionsSite;
   }
-  return link;
+  out += address;
 }
 
 // One run of either half: first the half's first field, the caption after the symbol, the
@@ -88,14 +93,24 @@ void ShowHalf(Sheets& s, int first, const std::string& captionText, ui::Color ba
     s.FixOptions();
 
     s.SheetRows = s.RS.GetRows(s.RecCount);
+    // What is the same for every row, once.
+    const PageLinks links(Site::Options);
+    const std::string optionsSite = OptionsSite();
+    std::string line;
     for (int r = 0; r < s.SheetRows.rows(); ++r) {
-      OptionLink link = SplitOption(s.SheetRows.at(first, r));
-      std::string line = link.shown;
-      for (int c = 1; c < HalfFields; ++c) line += "\t" + CellText(s.SheetRows.at(first + c, r));
-      s.FG.AddItem(line + "\t" + link.address);
+      OptionLink link = SplitOption(s.SheetRows.text(first, r));
+      line = link.shown;
+      for (int c = 1; c < HalfFields; ++c) {
+        line += '\t';
+        line += s.SheetRows.text(first + c, r);
+      }
+      line += '\t';
+      const size_t addressAt = line.size();
+      AppendAddress(link.address, links, optionsSite, line);
+      s.FG.AddItem(line);
       s.FG.Row = sheets::ToInt16(r + 2);
       s.FG.Col = 0;
-      s.LinkLook(Site::Options, link.address);
+      s.LinkLook(links.IsLink(std::string_view(line).substr(addressAt)));
       s.FG.CellAlignment = flex::AlignLeftTop;
       for (int c = 1; c < HalfFields; ++c) {
         s.FG.Col = c;

@@ -2,6 +2,8 @@
 // redraw switch and what the user's mouse does to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,94 @@ TEST_F(GridModel, RedrawOffHoldsTheRepaintsUntilItIsOnAgain) {
   EXPECT_EQ(g.paints(), before + 2);
   g.Redraw = true;  // already on: nothing waits
   EXPECT_EQ(g.paints(), before + 2);
+}
+
+// The texts stay every cell's own through the changes that reuse or give up room in the
+// grid's store: each case does the same to the grid and to plain rows of texts, and every
+// cell is compared after each step, as is the sum of the rows' heights the drawing uses.
+TEST_F(GridModel, EveryCellKeepsItsOwnTextAndTheHeightsTheirSumThroughAnyChange) {
+  using Texts = std::vector<std::vector<std::string>>;
+  struct Step {
+    std::function<void(Grid&)> grid;
+    std::function<void(Texts&)> plain;
+  };
+  auto setText = [](int r, int c, std::string t) {
+    return Step{[=](Grid& g) { g.TextMatrix(r, c) = t; }, [=](Texts& x) { x[size_t(r)][size_t(c)] = t; }};
+  };
+  auto removeRow = [](int r) {
+    return Step{[=](Grid& g) { g.RemoveItem(r); }, [=](Texts& x) { x.erase(x.begin() + r); }};
+  };
+  auto rows = [](int n) {
+    return Step{[=](Grid& g) { g.Rows = n; }, [=](Texts& x) { x.resize(size_t(n), std::vector<std::string>(x.empty() ? 0 : x[0].size())); }};
+  };
+  auto cols = [](int n) {
+    return Step{[=](Grid& g) { g.Cols = n; }, [=](Texts& x) { for (auto& r : x) r.resize(size_t(n)); }};
+  };
+  auto addItem = [](std::string item, std::vector<std::string> cells, int at) {
+    return Step{[=](Grid& g) { g.AddItem(item, at); }, [=](Texts& x) { x.insert(x.begin() + at, cells); }};
+  };
+  auto moveCol = [](int from, int to) {
+    return Step{[=](Grid& g) { g.ColPosition(from) = to; },
+                [=](Texts& x) {
+                  for (auto& r : x) {
+                    std::string t = r[size_t(from)];
+                    r.erase(r.begin() + from);
+                    r.insert(r.begin() + to, t);
+                  }
+                }};
+  };
+  // Descending by column 0 of all rows below the title.
+  Step sortDown{[](Grid& g) {
+                  g.Row = 1;
+                  g.Col = 0;
+                  g.Sort = flex::SortStringDescending;
+                },
+                [](Texts& x) { std::stable_sort(x.begin() + 1, x.end(), [](auto& a, auto& b) { return a[0] > b[0]; }); }};
+  Step clear{[](Grid& g) { g.Clear(); }, [](Texts& x) { for (auto& r : x) for (auto& t : r) t.clear(); }};
+  auto height = [](int r, int h) { return Step{[=](Grid& g) { g.RowHeight(r) = h; }, [](Texts&) {}}; };
+  const std::string big(70000, 'w');
+  std::vector<Step> manyRows;  // 200 rows "r<n>\t<n>\t<n>", then most of them removed one by one
+  for (int i = 0; i < 200; ++i) {
+    std::string n = std::to_string(i);
+    manyRows.push_back(addItem("r" + n + "\t" + n + "\t" + n, {"r" + n, n, n}, i + 1));
+  }
+  for (int i = 0; i < 150; ++i) manyRows.push_back(removeRow(1 + i % 40));
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a text longer, shorter, empty, longer again",
+       {setText(1, 1, "much longer than before"), setText(1, 1, "short"), setText(1, 1, ""), setText(1, 1, "again a longer one"),
+        setText(1, 2, "x")}},
+      {"texts with tabs and line ends set whole", {setText(1, 0, "a\tb"), setText(2, 2, "line\r\nnext\t")}},
+      {"many rows added and most removed", manyRows},
+      {"rows shrunk to a few and grown again", {rows(3), rows(40), setText(39, 2, "last"), rows(2), rows(5)}},
+      {"heights set, then their rows sorted, removed and cut off",
+       {height(1, 0), height(2, 500), height(3, -1), height(3, 70), sortDown, removeRow(2), rows(200), height(150, 5),
+        rows(160), rows(2)}},
+      {"columns after a sort: fewer, then more", {sortDown, cols(2), cols(4), setText(2, 3, "new column")}},
+      {"a column moved after a sort and a text set", {sortDown, setText(1, 2, "moved"), moveCol(2, 0), moveCol(0, 1)}},
+      {"a long text replaced again and again", {setText(1, 0, big), setText(1, 0, big + "x"), setText(1, 0, big + "xy"),
+                                                setText(2, 0, "b"), setText(1, 0, "")}},
+      {"cleared, then rows added", {clear, addItem("p\tq", {"p", "q", ""}, 1), addItem("", {"", "", ""}, 4)}},
+      {"rows removed down to the title", {removeRow(1), removeRow(1), removeRow(1), addItem("only", {"only", "", ""}, 1)}},
+  };
+  for (const auto& c : cases) {
+    fill(3, {"b\tone\t1", "a\ttwo\t2", "c\tthree\t3"});
+    Texts plain = {{"", "", ""}, {"b", "one", "1"}, {"a", "two", "2"}, {"c", "three", "3"}};
+    for (size_t k = 0; k < c.steps.size(); ++k) {
+      c.steps[k].grid(g);
+      c.steps[k].plain(plain);
+      ASSERT_EQ(g.Rows.get(), int(plain.size())) << c.what << ", step " << k;
+      Texts seen(plain.size());
+      for (int r = 0; r < g.Rows; ++r)
+        for (int col = 0; col < g.Cols; ++col) seen[size_t(r)].push_back(g.TextMatrix(r, col));
+      ASSERT_EQ(seen, plain) << c.what << ", step " << k;
+      long long heights = 0;
+      for (int r = 0; r < g.Rows; ++r) heights += g.RowHeight(r);
+      ASSERT_EQ(g.RowsHeight(), heights) << c.what << ", step " << k;
+    }
+  }
 }
 
 // ---- the mouse ----

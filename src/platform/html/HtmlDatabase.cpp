@@ -304,10 +304,15 @@ RecordSet HtmlDatabase::openRecordset(const std::string& name) const {
 std::string FieldNames::operator[](size_t c) const { return page_->fieldName(table_, c); }
 
 Cell HtmlTable::cell(size_t r, size_t c) const {
+  std::string_view t = text(r, c);
+  return t.empty() ? Cell() : Cell(std::string(t));
+}
+
+std::string_view HtmlTable::text(size_t r, size_t c) const {
   const html::RawPage& raw = page_->raw;
   const html::RawTable& t = raw.tables[table_];
   const size_t from = r ? raw.rowEnds[t.firstRow + r - 1] : t.firstCell;
-  return c < raw.rowEnds[t.firstRow + r] - from ? raw.cells.cell(from + c) : Cell();
+  return c < raw.rowEnds[t.firstRow + r] - from ? raw.cells.view(from + c) : std::string_view();
 }
 
 const HtmlTable& RecordSet::table() const {
@@ -361,9 +366,14 @@ void RecordSet::Close() {
 }
 
 Cell Rows::at(int col, int row) const {
+  std::string_view t = text(col, row);
+  return t.empty() ? Cell() : Cell(std::string(t));
+}
+
+std::string_view Rows::text(int col, int row) const {
   if (col < 0 || col >= columns_ || row < 0 || row >= count_)
     fail(DaoError::SubscriptOutOfRange, "Subscript out of range (" + std::to_string(col) + ", " + std::to_string(row) + ").");
-  return table_->cell(size_t(first_ + row), size_t(col));
+  return table_->text(size_t(first_ + row), size_t(col));
 }
 
 }  // namespace platform

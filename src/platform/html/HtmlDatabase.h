@@ -149,6 +149,8 @@ struct HtmlTable {
   size_t rowCount() const { return rows_; }
   // Cell c of record r (both within bounds of rowCount() and headings.size()).
   Cell cell(size_t r, size_t c) const;
+  // Its text without a copy, for as long as the table lives; empty for a null cell.
+  std::string_view text(size_t r, size_t c) const;
 
  private:
   friend class HtmlDatabase;
@@ -163,6 +165,9 @@ class Rows {
   int columns() const { return columns_; }
   int rows() const { return count_; }
   Cell at(int col, int row) const;  // DaoError 9 past either bound
+  // The text of that cell without a copy, for as long as the rows live; empty for a null
+  // cell. DaoError 9 past either bound.
+  std::string_view text(int col, int row) const;
 
  private:
   friend class RecordSet;

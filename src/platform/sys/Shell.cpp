@@ -89,7 +89,7 @@ bool OpenerEndsInFailure(pid_t pid) {
   return OpenerFailed(status);
 }
 
-bool startsWithNoCase(const std::string& s, const char* prefix) {
+bool startsWithNoCase(std::string_view s, const char* prefix) {
   size_t i = 0;
   for (; prefix[i]; ++i)
     if (i >= s.size() || std::tolower((unsigned char)s[i]) != prefix[i]) return false;
@@ -167,7 +167,7 @@ void OnOpenFailure(std::function<void()> tell) {
 Shell& CurrentShell() { return gShell ? *gShell : gDefault; }
 void UseShell(Shell* s) { gShell = s; }
 
-bool IsWebAddress(const std::string& address) {
+bool IsWebAddress(std::string_view address) {
   if (!(startsWithNoCase(address, "http://") || startsWithNoCase(address, "https://"))) return false;
   size_t hostStart = address.find("//") + 2;
   if (hostStart >= address.size() || address[hostStart] == '/') return false;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -25,7 +26,7 @@ void UseShell(Shell* s);
 // Opens an address that came from a downloaded page, only when it is an absolute http or
 // https address; anything else is refused (false).
 bool OpenWebAddress(const std::string& address);
-bool IsWebAddress(const std::string& address);
+bool IsWebAddress(std::string_view address);
 // Opens a mailto: link.
 bool OpenMail(const std::string& mailto);
 // Opens a file of the program's own (a report) with the default program.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -16,7 +17,7 @@ namespace {
 
 // A text the generic sort takes for a number: blanks around, an optional sign and "$", digits
 // (with "," between them), an optional decimal part and exponent.
-std::optional<double> AsNumber(const std::string& s) {
+std::optional<double> AsNumber(std::string_view s) {
   size_t i = 0, n = s.size();
   while (i < n && s[i] == ' ') ++i;
   while (n > i && s[n - 1] == ' ') --n;
@@ -51,13 +52,19 @@ std::optional<double> AsNumber(const std::string& s) {
     i = j;
   }
   if (i != n) return std::nullopt;
+  // from_chars reads what strtod reads here (no "+" though), to the same nearest value, and
+  // much faster; a value out of range is left to strtod (its infinity or zero).
+  double value = 0;
+  const char *first = clean.data() + (clean[0] == '+'), *last = clean.data() + clean.size();
+  auto [end, error] = std::from_chars(first, last, value);
+  if (error == std::errc() && end == last) return value;
   return std::strtod(clean.c_str(), nullptr);
 }
 
 // A text read as a number the way the numeric sort reads it: its leading number, else 0.
-double LeadingNumber(const std::string& s) {
+double LeadingNumber(std::string_view s) {
   if (auto v = AsNumber(s)) return *v;
-  return std::strtod(s.c_str(), nullptr);
+  return std::strtod(std::string(s).c_str(), nullptr);
 }
 
 int CompareNumbers(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
@@ -67,21 +74,22 @@ int CompareTexts(std::string_view a, std::string_view b) {
   return k < 0 ? -1 : (k > 0 ? 1 : 0);
 }
 
-std::string LowerCase(const std::string& s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+// The text in lower case, added to `out`, whose room must not need to grow (the keys keep
+// views of it).
+std::string_view LowerCase(std::string_view s, std::string& out) {
+  const size_t from = out.size();
+  for (char c : s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::string_view(out).substr(from);
 }
 
 // What a sort order compares of one cell, worked out once per cell and sort.
 struct SortKey {
   int rank = 0;           // the generic orders: 0 an empty text, 1 a number, 2 any other text
   double number = 0;      // ranks 1 and the numeric orders
-  std::string lowered;    // the text in lower case, where case does not count
-  std::string_view text;  // the text compared: `lowered`, or the cell's own
+  std::string_view text;  // the text compared: the cell's own, or in lower case in `lowered`
 };
 
-void MakeKey(int order, const std::string& s, SortKey& k) {
+void MakeKey(int order, std::string_view s, std::string& lowered, SortKey& k) {
   switch (order) {
     case flex::SortGenericAscending:
     case flex::SortGenericDescending:
@@ -94,8 +102,7 @@ void MakeKey(int order, const std::string& s, SortKey& k) {
         k.number = *n;
       } else {
         k.rank = 2;
-        k.lowered = LowerCase(s);
-        k.text = k.lowered;
+        k.text = LowerCase(s, lowered);
       }
       break;
     case flex::SortNumericAscending:
@@ -104,8 +111,7 @@ void MakeKey(int order, const std::string& s, SortKey& k) {
       break;
     case flex::SortStringNoCaseAscending:
     case flex::SortStringNoCaseDescending:
-      k.lowered = LowerCase(s);
-      k.text = k.lowered;
+      k.text = LowerCase(s, lowered);
       break;
     default:
       k.text = s;
@@ -127,6 +133,13 @@ int CompareKeys(int order, const SortKey& a, const SortKey& b) {
   }
 }
 
+// The keys after the first of two rows, as CompareKeys compares them, the first that differs.
+[[gnu::noinline]] int CompareLaterKeys(int order, const SortKey* a, const SortKey* b, size_t width) {
+  for (size_t c = 1; c < width; ++c)
+    if (int k = CompareKeys(order, a[c], b[c])) return k;
+  return 0;
+}
+
 bool Descending(int order) { return order % 2 == 0; }
 
 }  // namespace
@@ -134,9 +147,8 @@ bool Descending(int order) { return order % 2 == 0; }
 Grid::Grid(Container* p, std::string name, int index) : Control(p, Kind::Custom, std::move(name), index) {
   BackColor.setQuiet(SystemWindow);
   ForeColor.setQuiet(SystemWindowText);
-  rows_.resize(2);
   cols_.resize(2);
-  for (auto& r : rows_) r.cells.resize(2);
+  rows_ = {newRow(), newRow()};
 }
 
 // ---- checks and access ----
@@ -152,13 +164,73 @@ void Grid::checkCol(int c) const {
 Grid::Cell& Grid::cell(int r, int c) {
   checkRow(r);
   checkCol(c);
-  return rows_[size_t(r)].cells[size_t(c)];
+  return slotCells(rows_[size_t(r)])[c];
 }
 
 const Grid::Cell& Grid::cell(int r, int c) const {
   checkRow(r);
   checkCol(c);
-  return rows_[size_t(r)].cells[size_t(c)];
+  return slotCells(rows_[size_t(r)])[c];
+}
+
+// ---- the cell store ----
+
+void Grid::putText(Cell& c, std::string_view t) {
+  deadChars_ += c.size;
+  if (t.size() <= c.size) {
+    // It fits where the former text was.
+    std::char_traits<char>::move(chars_.data() + c.from, t.data(), t.size());
+    deadChars_ -= t.size();
+  } else {
+    c.from = chars_.size();
+    chars_.append(t);
+  }
+  c.size = t.size();
+}
+
+Grid::RowData Grid::newRow() {
+  cells_.resize(cells_.size() + cols_.size());
+  rowsHeight_ += DefaultRowHeight;
+  return RowData{slots_++, -1};
+}
+
+void Grid::dropRow(const RowData& row) {
+  rowsHeight_ -= row.height < 0 ? DefaultRowHeight : row.height;
+  const Cell* c = slotCells(row);
+  for (size_t i = 0; i < cols_.size(); ++i) deadChars_ += c[i].size;
+}
+
+void Grid::packIfWasteful() {
+  constexpr size_t Slack = 64, CharSlack = 1 << 16;
+  const size_t live = rows_.size(), deadSlots = slots_ - live;
+  if (deadSlots > std::max(live, Slack) || deadChars_ > std::max(chars_.size() - deadChars_, CharSlack)) pack(cols_.size());
+}
+
+// Packs the rows' cells into slots 0, 1, ... in row order, with `cols` cells each: the first
+// columns kept, new ones empty.
+void Grid::pack(size_t cols) {
+  const size_t keep = std::min(cols, cols_.size());
+  std::vector<Cell> cells(rows_.size() * cols);
+  std::string chars;
+  chars.reserve(chars_.size() - deadChars_);
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    const Cell* from = slotCells(rows_[r]);
+    Cell* to = cells.data() + r * cols;
+    for (size_t c = 0; c < keep; ++c) {
+      to[c].format = from[c].format;
+      to[c].from = chars.size();
+      to[c].size = from[c].size;
+      chars.append(textOf(from[c]));
+    }
+  }
+  // Into the store's own room, which stays for the next filling (the texts never need more
+  // than they had); only more cells than it holds take the new room instead.
+  if (cells.size() <= cells_.capacity()) cells_.assign(cells.begin(), cells.end());
+  else cells_.swap(cells);
+  chars_.assign(chars);
+  for (size_t r = 0; r < rows_.size(); ++r) rows_[r].slot = r;
+  slots_ = rows_.size();
+  deadChars_ = 0;
 }
 
 void Grid::changed() {
@@ -196,9 +268,26 @@ void Grid::keepCurrentInside() {
 
 void Grid::setRows(int n) {
   if (n < 0) Fail(GridError::InvalidPropertyValue, "Invalid property value");
-  size_t cols = cols_.size();
-  rows_.resize(size_t(n));
-  for (auto& r : rows_) r.cells.resize(cols);
+  const size_t want = size_t(n);
+  if (want < rows_.size()) {
+    if (slots_ - want > std::max<size_t>(want, 64)) {
+      // Most of the store goes: what stays is packed at once.
+      rows_.resize(want);
+      pack(cols_.size());
+      rowsHeight_ = 0;
+      for (const RowData& r : rows_) rowsHeight_ += r.height < 0 ? DefaultRowHeight : r.height;
+    } else {
+      for (size_t r = want; r < rows_.size(); ++r) dropRow(rows_[r]);
+      rows_.resize(want);
+    }
+  } else if (want > rows_.size()) {
+    // Growing as a vector grows, so that adding rows one at a time costs no copy each.
+    const size_t had = rows_.size();
+    cells_.resize(cells_.size() + (want - had) * cols_.size());
+    rows_.resize(want);
+    for (size_t r = had; r < want; ++r) rows_[r] = RowData{slots_++, -1};
+    rowsHeight_ += (long long)(want - had) * DefaultRowHeight;
+  }
   Rows.v_ = n;
   if (FixedRows.v_ > n) FixedRows.v_ = n;
   keepCurrentInside();
@@ -207,8 +296,8 @@ void Grid::setRows(int n) {
 
 void Grid::setCols(int n) {
   if (n < 0) Fail(GridError::InvalidPropertyValue, "Invalid property value");
+  if (size_t(n) != cols_.size()) pack(size_t(n));
   cols_.resize(size_t(n));
-  for (auto& r : rows_) r.cells.resize(size_t(n));
   Cols.v_ = n;
   if (FixedCols.v_ > n) FixedCols.v_ = n;
   keepCurrentInside();
@@ -313,17 +402,18 @@ void Grid::setRedraw(bool on) {
 
 // ---- texts ----
 
-std::string Grid::textAt(int r, int c) const { return cell(r, c).text; }
+std::string Grid::textAt(int r, int c) const { return std::string(textOf(cell(r, c))); }
 
 void Grid::setTextAt(int r, int c, const std::string& t) {
-  cell(r, c).text = t;
+  putText(cell(r, c), t);
+  packIfWasteful();
   changed();
 }
 
 std::string Grid::textAtIndex(int i, int) const {
   int nc = Cols.v_;
   if (nc <= 0 || i < 0) Fail(GridError::SubscriptOutOfRange, "Subscript out of range");
-  return cell(i / nc, i % nc).text;
+  return textAt(i / nc, i % nc);
 }
 
 void Grid::setTextAtIndex(int i, int, const std::string& t) {
@@ -422,6 +512,7 @@ int Grid::rowHeightAt(int r, int) const {
 void Grid::setRowHeightAt(int r, int, const int& h) {
   checkRow(r);
   if (h < -1) Fail(GridError::InvalidPropertyValue, "Invalid property value");
+  rowsHeight_ += (h < 0 ? DefaultRowHeight : h) - rowHeightAt(r, 0);
   rows_[size_t(r)].height = h;
   changed();
 }
@@ -452,7 +543,11 @@ void Grid::setColPositionAt(int c, int, const int& to) {
     v.insert(v.begin() + to, std::move(item));
   };
   move(cols_);
-  for (auto& r : rows_) move(r.cells);
+  for (const auto& r : rows_) {
+    Cell* p = slotCells(r);
+    if (c < to) std::rotate(p + c, p + c + 1, p + to + 1);
+    else std::rotate(p + to, p + c, p + c + 1);
+  }
   changed();
 }
 
@@ -533,16 +628,16 @@ std::pair<int, int> Grid::CellPoint(int row, int col) const {
 void Grid::AddItem(const std::string& item, std::optional<int> at) {
   int where = at.value_or(Rows.v_);
   if (where < 0 || where > Rows.v_) Fail(GridError::SubscriptOutOfRange, "Subscript out of range");
-  RowData row;
-  row.cells.resize(cols_.size());
-  size_t start = 0, c = 0;
-  while (c < row.cells.size()) {
-    size_t tab = item.find('\t', start);
-    row.cells[c++].text = item.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-    if (tab == std::string::npos) break;
-    start = tab + 1;
+  RowData row = newRow();
+  Cell* cells = slotCells(row);
+  std::string_view rest = item;
+  for (size_t c = 0; c < cols_.size(); ++c) {
+    size_t tab = rest.find('\t');
+    putText(cells[c], rest.substr(0, tab));
+    if (tab == std::string_view::npos) break;
+    rest.remove_prefix(tab + 1);
   }
-  rows_.insert(rows_.begin() + where, std::move(row));
+  rows_.insert(rows_.begin() + where, row);
   Rows.v_ = int(rows_.size());
   keepCurrentInside();
   changed();
@@ -550,7 +645,9 @@ void Grid::AddItem(const std::string& item, std::optional<int> at) {
 
 void Grid::RemoveItem(int row) {
   checkRow(row);
+  dropRow(rows_[size_t(row)]);
   rows_.erase(rows_.begin() + row);
+  packIfWasteful();
   Rows.v_ = int(rows_.size());
   if (FixedRows.v_ > Rows.v_) FixedRows.v_ = Rows.v_;
   keepCurrentInside();
@@ -558,8 +655,9 @@ void Grid::RemoveItem(int row) {
 }
 
 void Grid::Clear() {
-  for (auto& r : rows_)
-    for (auto& c : r.cells) c = Cell{};
+  std::fill(cells_.begin(), cells_.end(), Cell{});
+  chars_.clear();
+  deadChars_ = 0;
   changed();
 }
 
@@ -581,21 +679,38 @@ void Grid::setSort(int order) {
   // Each row's keys once, then the rows in the order of their keys.
   const size_t count = size_t(r2 - r1 + 1), width = size_t(c2 - c1 + 1);
   std::vector<SortKey> keys(count * width);
+  std::string lowered;
+  size_t room = 0;
   for (size_t i = 0; i < count; ++i)
-    for (size_t c = 0; c < width; ++c) MakeKey(order, rows_[size_t(r1) + i].cells[size_t(c1) + c].text, keys[i * width + c]);
-  std::vector<size_t> byKey(count);
-  for (size_t i = 0; i < count; ++i) byKey[i] = i;
-  std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) {
-    for (size_t c = 0; c < width; ++c) {
-      int k = CompareKeys(order, keys[a * width + c], keys[b * width + c]);
-      if (k != 0) return down ? k > 0 : k < 0;
-    }
-    return false;
+    for (size_t c = 0; c < width; ++c) room += slotCells(rows_[size_t(r1) + i])[size_t(c1) + c].size;
+  lowered.reserve(room);
+  for (size_t i = 0; i < count; ++i)
+    for (size_t c = 0; c < width; ++c)
+      MakeKey(order, textOf(slotCells(rows_[size_t(r1) + i])[size_t(c1) + c]), lowered, keys[i * width + c]);
+  // The first key's rank and number go with each row, so that most comparisons look no
+  // further.
+  struct Entry {
+    double number;
+    uint32_t rank;
+    uint32_t index;  // a grid has fewer rows than an int counts
+  };
+  std::vector<Entry> entries(count);
+  for (size_t i = 0; i < count; ++i) entries[i] = {keys[i * width].number, uint32_t(keys[i * width].rank), uint32_t(i)};
+  const bool numeric = order == flex::SortNumericAscending || order == flex::SortNumericDescending;
+  const bool generic = order == flex::SortGenericAscending || order == flex::SortGenericDescending;
+  const int sign = down ? -1 : 1;
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    int k;
+    if (a.rank != b.rank) k = a.rank < b.rank ? -1 : 1;
+    else if (numeric || (generic && a.rank == 1)) k = CompareNumbers(a.number, b.number);
+    else k = CompareTexts(keys[a.index * width].text, keys[b.index * width].text);
+    if (k == 0 && width > 1) k = CompareLaterKeys(order, &keys[a.index * width], &keys[b.index * width], width);
+    return k * sign < 0;
   });
   std::vector<RowData> sorted;
   sorted.reserve(count);
-  for (size_t i : byKey) sorted.push_back(std::move(rows_[size_t(r1) + i]));
-  std::move(sorted.begin(), sorted.end(), rows_.begin() + r1);
+  for (const Entry& e : entries) sorted.push_back(rows_[size_t(r1) + e.index]);
+  std::copy(sorted.begin(), sorted.end(), rows_.begin() + r1);
   changed();
 }
 

@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -206,6 +207,8 @@ class Grid : public Control {
   int ColWidth(int col) const { return colWidthAt(col, 0); }
   GridItem<int> RowHeight(int row) { return {*this, row, 0, &Grid::rowHeightAt, &Grid::setRowHeightAt}; }
   int RowHeight(int row) const { return rowHeightAt(row, 0); }
+  // The heights of all rows added up, kept as rows come, go and change.
+  long long RowsHeight() const { return rowsHeight_; }
   GridItem<int> ColAlignment(int col) { return {*this, col, 0, &Grid::colAlignmentAt, &Grid::setColAlignmentAt}; }
   int ColAlignment(int col) const { return colAlignmentAt(col, 0); }
   // Setting it moves the column (texts, formats, width, alignment) to that position; the
@@ -282,12 +285,17 @@ class Grid : public Control {
   friend class CellProp;
   friend class CellTextProp;
 
+  // The cells live in one store for the whole grid: each row owns a slot of Cols cells, and
+  // every text lies in one buffer. A row is then two numbers, so sorting moves little, and
+  // filling and emptying a grid of many rows costs no allocation per row or cell. Texts and
+  // slots given up stay in the store as dead room until it outweighs what is alive; then
+  // the store is packed again in row order (keeping its capacity for the next filling).
   struct Cell {
-    std::string text;
+    size_t from = 0, size = 0;  // the text in chars_
     CellFormat format;
   };
   struct RowData {
-    std::vector<Cell> cells;
+    size_t slot = 0;
     int height = -1;
   };
   struct ColData {
@@ -330,6 +338,16 @@ class Grid : public Control {
   void checkCol(int c) const;
   Cell& cell(int r, int c);
   const Cell& cell(int r, int c) const;
+  // The cells of a row's slot (Cols of them).
+  Cell* slotCells(const RowData& row) { return cells_.data() + row.slot * cols_.size(); }
+  const Cell* slotCells(const RowData& row) const { return cells_.data() + row.slot * cols_.size(); }
+  std::string_view textOf(const Cell& c) const { return std::string_view(chars_).substr(c.from, c.size); }
+  void putText(Cell& c, std::string_view t);
+  // A new row of empty cells in a slot of its own.
+  RowData newRow();
+  void dropRow(const RowData& row);
+  void packIfWasteful();
+  void pack(size_t cols);
   void keepCurrentInside();
   void selectByPress();
   void pointAt(int x, int y);
@@ -337,6 +355,11 @@ class Grid : public Control {
 
   std::vector<RowData> rows_;
   std::vector<ColData> cols_;
+  std::vector<Cell> cells_;  // slot by slot
+  std::string chars_;
+  size_t slots_ = 0;         // slots in cells_, those of the rows and dead ones
+  size_t deadChars_ = 0;     // room in chars_ that no cell's text holds
+  long long rowsHeight_ = 0;
   int mouseRow_ = -1, mouseCol_ = -1;
   int mouseX_ = 0, mouseY_ = 0;
   bool dragging_ = false;

@@ -115,11 +115,8 @@ GridWidget::Layout GridWidget::layout(const Grid& g) const {
   shownRoom(shownW, shownH);
   int fullW = std::max(0, shownW - 2 * Border), fullH = std::max(0, shownH - 2 * Border);
   int rows = g.Rows, cols = g.Cols, fr = std::min<int>(g.FixedRows, rows), fc = std::min<int>(g.FixedCols, cols);
-  long long totalH = 0, totalW = 0, fixedH = 0, fixedW = 0;
-  for (int r = 0; r < rows; ++r) {
-    totalH += g.RowHeight(r);
-    if (r < fr) fixedH += g.RowHeight(r);
-  }
+  long long totalH = g.RowsHeight(), totalW = 0, fixedH = 0, fixedW = 0;
+  for (int r = 0; r < fr; ++r) fixedH += g.RowHeight(r);
   for (int c = 0; c < cols; ++c) {
     totalW += g.ColWidth(c);
     if (c < fc) fixedW += g.ColWidth(c);
@@ -328,17 +325,19 @@ void GridWidget::drawAll(Grid& gr) {
   Clip inner(L.cx, L.cy, L.cw, L.ch);
   fl_rectf(L.cx, L.cy, L.cw, L.ch, ToFl(g->BackColorBkg));
 
-  // The rows and columns shown: the fixed ones, then from TopRow and LeftCol on.
-  std::vector<int> rows, cols;
+  // The rows and columns shown: the fixed ones, then from TopRow and LeftCol on, as far as
+  // they are seen.
   int nr = g->Rows, nc = g->Cols, fr = g->FixedRows, fc = g->FixedCols;
-  for (int r = 0; r < std::min(fr, nr); ++r) rows.push_back(r);
-  for (int r = std::max(fr, g->TopRow.get()); r < nr; ++r) rows.push_back(r);
+  std::vector<int> cols;
   for (int c = 0; c < std::min(fc, nc); ++c) cols.push_back(c);
   for (int c = std::max(fc, g->LeftCol.get()); c < nc; ++c) cols.push_back(c);
+  const int fixedRows = std::min(fr, nr), firstScrolled = std::max(fr, g->TopRow.get());
 
   bool single = g->Row == g->RowSel && g->Col == g->ColSel;
   int top = 0;  // twips from the cells' top
-  for (int r : rows) {
+  for (int k = 0;; ++k) {
+    const int r = k < fixedRows ? k : firstScrolled + (k - fixedRows);
+    if (r >= nr) break;
     int h = g->RowHeight(r);
     int Y = L.cy + Px(top), H = L.cy + Px(top + h) - Y;
     top += h;
