@@ -134,11 +134,16 @@ std::string OptionsSite() { return SiteBase(Site::Options); }
 std::string SiteLink(Site site, std::string_view address) {
   std::string a(address);
   if (platform::IsWebAddress(a)) return a;
-  if (a.size() < 2 || a[0] != '/' || a[1] == '/' || a[1] == '\\') return {};
-  for (unsigned char c : a)
-    if (c < 0x21 || c == 0x7F) return {};
+  if (!IsSiteRootAddress(a)) return {};
   std::string base = WithoutClosingSlashes(SiteBase(site));
   return base.empty() ? std::string() : base + a;
+}
+
+bool IsSiteRootAddress(std::string_view a) {
+  if (a.size() < 2 || a[0] != '/' || a[1] == '/' || a[1] == '\\') return false;
+  for (unsigned char c : a)
+    if (c < 0x21 || c == 0x7F) return false;
+  return true;
 }
 
 std::string_view SiteName(Site s) {

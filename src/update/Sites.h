@@ -85,6 +85,9 @@ std::string OptionsSite();
 // "/"); anything else (another scheme, a path relative to the page, blanks or control
 // characters) is no link: the empty text.
 std::string SiteLink(Site site, std::string_view address);
+// Whether `address` is one relative to a site's root as SiteLink takes it: "/" and a path
+// (not "//host" nor "/\"), with no blank or control character.
+bool IsSiteRootAddress(std::string_view address);
 
 // The name of a site in sites.ini ("quote", "market-lists", ...).
 std::string_view SiteName(Site s);

@@ -143,12 +143,14 @@ void DescribeWidget(std::ostringstream& o, Fl_Widget* w, const std::string& form
     Line(o, {"P", formName, name, "0", "0", S(w->w()), Clean(im->PictureProp->path)});
   if (auto* p = dynamic_cast<PictureBox*>(c); p && !p->PictureProp->empty())
     Line(o, {"P", formName, name, "0", "0", S(w->w()), Clean(p->PictureProp->path)});
-  if (auto* p = dynamic_cast<PictureBox*>(c))
-    for (const DrawItem& d : p->displayList())
+  if (auto* p = dynamic_cast<PictureBox*>(c)) {
+    for (const DrawItem& d : p->displayList()) {
       if (d.type == DrawItem::Type::Text)
         Line(o, {"D", formName, name, S(d.x), S(d.y), S(int(d.color)), Clean(d.text)});
       else if (d.type == DrawItem::Type::Picture)
         Line(o, {"P", formName, name, S(d.x), S(d.y), S(d.w), Clean(d.picture.path)});
+    }
+  }
   if (auto* g = dynamic_cast<Grid*>(c)) {
     Line(o, {"G", formName, name, "size", S(g->Rows), S(g->Cols), "top", S(g->TopRow)});
     const Grid& cg = *g;
