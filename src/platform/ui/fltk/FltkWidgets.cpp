@@ -680,9 +680,10 @@ void FrameWidget::draw() {
 namespace {
 constexpr int kItemGap = 36;
 
-// The ticker's frames: at most 16 a second, whatever its scroll delay (each wakes the
-// program and the display).
-constexpr double kTickerFrameSeconds = 0.0625;
+// The ticker's frames: at most 15 a second, whatever its scroll delay. Each frame wakes the
+// program and the display, which is nearly all a frame costs; 15 a second is every fourth
+// picture of a 60 Hz screen, so each frame stands on the screen equally long.
+constexpr double kTickerFrameSeconds = 1.0 / 15;
 // The ticker's two delays in seconds; a control without its model scrolls 40 pixels a second.
 double StepSeconds(const NewsTicker* t) { return (t ? std::max(1, t->ScrollDelay.get()) : 25) / 1000.0; }
 double PauseSeconds(const NewsTicker* t) { return (t ? std::max(0, t->PauseDelay.get()) : 0) / 1000.0; }
@@ -708,7 +709,7 @@ void TickerWidget::setText(const std::string& text) {
   }
   measured_ = false;
   dropStrip();
-  offset_ = 0;
+  offset_ = due_ = 0;
   hover_ = pressed_ = -1;
   startTicking();
   redraw();
@@ -731,9 +732,13 @@ void TickerWidget::Tick(void* self) {
   }
   const auto* model = dynamic_cast<NewsTicker*>(ControlOf(t));
   // A pixel each scroll delay, shown in frames of several pixels when the delay is shorter
-  // than a frame.
+  // than a frame: the pixels due in a frame are counted with their fraction, so the text
+  // keeps its speed exactly (a delay of 10 ms: 6, 7 and 7 pixels a frame).
   const double step = StepSeconds(model);
-  int pixels = std::max(1, int(std::lround(kTickerFrameSeconds / step)));
+  const double frame = std::max(step, kTickerFrameSeconds);
+  t->due_ += frame / step;
+  int pixels = std::max(1, int(t->due_ + 1e-9));
+  t->due_ = std::max(0.0, t->due_ - pixels);
   // An item about to reach the left edge ends the frame there and stands for the pause.
   bool arrived = false;
   if (t->measured_)
@@ -746,8 +751,9 @@ void TickerWidget::Tick(void* self) {
     }
   t->offset_ += pixels;
   if (t->measured_ && t->stripLeft() + t->total_ < t->x()) t->offset_ = 0;  // round again from the right
-  double pause = PauseSeconds(model);
-  Fl::repeat_timeout(arrived && pause > 0 ? pause : pixels * step, Tick, self);
+  const double pause = PauseSeconds(model);
+  if (arrived) t->due_ = 0;  // the frame cut short: after the stand the text starts afresh
+  Fl::repeat_timeout(arrived ? (pause > 0 ? pause : pixels * step) : frame, Tick, self);
   if (!t->copyInView()) t->redraw();
 }
 

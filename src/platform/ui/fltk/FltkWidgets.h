@@ -154,6 +154,7 @@ class TickerWidget : public Fl_Widget {
   std::vector<int> starts_, widths_;
   int total_ = 0;
   double offset_ = 0;
+  double due_ = 0;  // the fraction of a pixel the frames so far owe
   int hover_ = -1, pressed_ = -1;
   bool ticking_ = false;
   bool measured_ = false;
