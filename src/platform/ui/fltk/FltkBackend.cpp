@@ -171,6 +171,7 @@ void FltkBackend::OnTimer(void* p) {
   slot->timer->fire();
   auto it = backend->timers_.find(id);  // the handler may have stopped or restarted it
   if (it != backend->timers_.end()) it->second->running = false;
+  TakeTickerFrames();
 }
 
 int FltkBackend::startTimer(int intervalMs, Timer* t) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <cstring>
 
 #include "platform/sys/PointerPictures.h"
@@ -687,12 +688,42 @@ constexpr double kTickerFrameSeconds = 1.0 / 15;
 // The ticker's two delays in seconds; a control without its model scrolls 40 pixels a second.
 double StepSeconds(const NewsTicker* t) { return (t ? std::max(1, t->ScrollDelay.get()) : 25) / 1000.0; }
 double PauseSeconds(const NewsTicker* t) { return (t ? std::max(0, t->PauseDelay.get()) : 0) / 1000.0; }
+
+double Now();
+
+// The strips that scroll now.
+std::unordered_set<TickerWidget*>& Scrolling() {
+  static std::unordered_set<TickerWidget*> scrolling;
+  return scrolling;
+}
 }  // namespace
+
+double TickerFrameSeconds(double step) { return std::max(step, kTickerFrameSeconds); }
+
+int TickerPixels(double& owed, double gone, double step) {
+  // A strip held up (a long handler) goes on from where it stood rather than jump.
+  owed += std::clamp(gone, 0.0, 2 * TickerFrameSeconds(step)) / step;
+  const int pixels = int(owed + 1e-9);
+  owed = std::max(0.0, owed - pixels);
+  return pixels;
+}
+
+void TakeTickerFrames() {
+  std::vector<TickerWidget*> now(Scrolling().begin(), Scrolling().end());
+  for (TickerWidget* t : now) t->takeFrame();
+}
+
+void TickerWidget::takeFrame() {
+  if (!ticking_ || standing_) return;
+  Fl::remove_timeout(Tick, this);
+  Tick(this);
+}
 
 TickerWidget::TickerWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { glue.dblClicks = false; }
 
 TickerWidget::~TickerWidget() {
   Fl::remove_timeout(Tick, this);
+  Scrolling().erase(this);
   dropStrip();
 }
 
@@ -718,6 +749,9 @@ void TickerWidget::setText(const std::string& text) {
 void TickerWidget::startTicking() {
   if (items_.empty() || ticking_) return;
   ticking_ = true;
+  standing_ = false;
+  Scrolling().insert(this);
+  lastFrame_ = Now();
   Fl::add_timeout(StepSeconds(dynamic_cast<NewsTicker*>(ControlOf(this))), Tick, this);
 }
 
@@ -728,17 +762,20 @@ void TickerWidget::Tick(void* self) {
   Fl_Window* win = t->window();
   if (t->items_.empty() || !t->visible_r() || !win || !win->shown() || Fl::belowmouse() == t) {
     t->ticking_ = false;
+    Scrolling().erase(t);
     return;
   }
   const auto* model = dynamic_cast<NewsTicker*>(ControlOf(t));
   // A pixel each scroll delay, shown in frames of several pixels when the delay is shorter
-  // than a frame: the pixels due in a frame are counted with their fraction, so the text
-  // keeps its speed exactly (a delay of 10 ms: 6, 7 and 7 pixels a frame).
+  // than a frame. The pixels due are counted from the time gone by, with their fraction, so
+  // the text keeps its speed exactly (a delay of 10 ms: 6, 7 and 7 pixels a frame); a frame
+  // taken early moves fewer. After a stand the text starts again with a step.
   const double step = StepSeconds(model);
-  const double frame = std::max(step, kTickerFrameSeconds);
-  t->due_ += frame / step;
-  int pixels = std::max(1, int(t->due_ + 1e-9));
-  t->due_ = std::max(0.0, t->due_ - pixels);
+  const double frame = TickerFrameSeconds(step);
+  const double now = Now();
+  int pixels = TickerPixels(t->due_, t->standing_ ? step : now - t->lastFrame_, step);
+  t->standing_ = false;
+  t->lastFrame_ = now;
   // An item about to reach the left edge ends the frame there and stands for the pause.
   bool arrived = false;
   if (t->measured_)
@@ -752,9 +789,12 @@ void TickerWidget::Tick(void* self) {
   t->offset_ += pixels;
   if (t->measured_ && t->stripLeft() + t->total_ < t->x()) t->offset_ = 0;  // round again from the right
   const double pause = PauseSeconds(model);
-  if (arrived) t->due_ = 0;  // the frame cut short: after the stand the text starts afresh
+  if (arrived) {
+    t->due_ = 0;  // the frame cut short
+    t->standing_ = pause > 0;
+  }
   Fl::repeat_timeout(arrived ? (pause > 0 ? pause : pixels * step) : frame, Tick, self);
-  if (!t->copyInView()) t->redraw();
+  if (pixels > 0 && !t->copyInView()) t->redraw();
 }
 
 void TickerWidget::measure() {
