@@ -7,6 +7,7 @@
 
 #include "platform/ui/fltk/FltkWidgets.h"
 
+using ui::fltk::KeepsTickerBeat;
 using ui::fltk::TickerFrameSeconds;
 using ui::fltk::TickerPixels;
 
@@ -83,4 +84,21 @@ TEST(TickerPace, EarlyAndHeldUpFrames) {
   int pixels = TickerPixels(owed, frame / 4, step) + TickerPixels(owed, frame * 3 / 4, step);
   for (int i = 0; i < 14; ++i) pixels += TickerPixels(owed, frame, step);
   EXPECT_EQ(pixels, 100);
+}
+
+TEST(TickerPace, TimersWhoseTicksTheFramesCanShare) {
+  struct Case {
+    const char* name;
+    double timer, step;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"the program's second, 10 ms a pixel", 1, 0.01, true},
+      {"two seconds", 2, 0.01, true},
+      {"a turn of the event loop", 0.001, 0.01, false},
+      {"a tenth of a second", 0.1, 0.01, false},
+      {"a second, 200 ms a pixel (five frames)", 1, 0.2, true},
+      {"a second, 300 ms a pixel", 1, 0.3, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeepsTickerBeat(c.timer, c.step), c.shared) << c.name;
 }

@@ -708,13 +708,20 @@ int TickerPixels(double& owed, double gone, double step) {
   return pixels;
 }
 
-void TakeTickerFrames() {
-  std::vector<TickerWidget*> now(Scrolling().begin(), Scrolling().end());
-  for (TickerWidget* t : now) t->takeFrame();
+bool KeepsTickerBeat(double timerSeconds, double step) {
+  // A beat of whole frames: the frames laid on one tick fall on the next ones as well.
+  const double frame = TickerFrameSeconds(step);
+  return timerSeconds >= frame - 1e-9 && std::fabs(std::remainder(timerSeconds, frame)) < 1e-6;
 }
 
-void TickerWidget::takeFrame() {
-  if (!ticking_ || standing_) return;
+void TakeTickerFrames(double timerSeconds) {
+  std::vector<TickerWidget*> now(Scrolling().begin(), Scrolling().end());
+  for (TickerWidget* t : now) t->takeFrame(timerSeconds);
+}
+
+void TickerWidget::takeFrame(double timerSeconds) {
+  if (!ticking_ || standing_ || !KeepsTickerBeat(timerSeconds, StepSeconds(dynamic_cast<NewsTicker*>(ControlOf(this)))))
+    return;
   Fl::remove_timeout(Tick, this);
   Tick(this);
 }

@@ -134,7 +134,7 @@ class TickerWidget : public Fl_Widget {
   int handle(int e) override;
   void draw() override;
   // The next frame now, unless the strip stands (see TakeTickerFrames).
-  void takeFrame();
+  void takeFrame(double timerSeconds);
   Glue glue;
 
  private:
@@ -172,9 +172,13 @@ class TickerWidget : public Fl_Widget {
 double TickerFrameSeconds(double step);
 int TickerPixels(double& owed, double gone, double step);
 
-// A program timer's tick: every scrolling news strip takes its next frame at once, so that
-// one wake-up serves both; its frames then keep to the timer's beat (a second is 15 frames).
-void TakeTickerFrames();
+// Whether a program timer of `timerSeconds` beats in whole frames of a strip of that delay.
+bool KeepsTickerBeat(double timerSeconds, double step);
+
+// A program timer's tick: every scrolling news strip whose frames its beat keeps (a second
+// is 15 frames) takes its next frame at once, so that one wake-up serves both from then on.
+// A faster timer (a turn of the event loop) leaves the frames as they are.
+void TakeTickerFrames(double timerSeconds);
 
 // The standard widgets with the model's events.
 template <class B>
