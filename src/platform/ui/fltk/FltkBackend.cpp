@@ -168,9 +168,11 @@ void FltkBackend::OnTimer(void* p) {
   slot->running = true;
   FltkBackend* backend = slot->backend;
   int id = slot->id;
+  const double seconds = slot->seconds;  // the handler may stop the timer
   slot->timer->fire();
   auto it = backend->timers_.find(id);  // the handler may have stopped or restarted it
   if (it != backend->timers_.end()) it->second->running = false;
+  TakeTickerFrames(seconds);
 }
 
 int FltkBackend::startTimer(int intervalMs, Timer* t) {

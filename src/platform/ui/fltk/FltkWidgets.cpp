@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <cstring>
 
 #include "platform/sys/PointerPictures.h"
@@ -680,18 +681,56 @@ void FrameWidget::draw() {
 namespace {
 constexpr int kItemGap = 36;
 
-// The ticker's frames: at most 16 a second, whatever its scroll delay (each wakes the
-// program and the display).
-constexpr double kTickerFrameSeconds = 0.0625;
+// The ticker's frames: at most 15 a second, whatever its scroll delay. Each frame wakes the
+// program and the display, which is nearly all a frame costs; 15 a second is every fourth
+// picture of a 60 Hz screen, so each frame stands on the screen equally long.
+constexpr double kTickerFrameSeconds = 1.0 / 15;
 // The ticker's two delays in seconds; a control without its model scrolls 40 pixels a second.
 double StepSeconds(const NewsTicker* t) { return (t ? std::max(1, t->ScrollDelay.get()) : 25) / 1000.0; }
 double PauseSeconds(const NewsTicker* t) { return (t ? std::max(0, t->PauseDelay.get()) : 0) / 1000.0; }
+
+double Now();
+
+// The strips that scroll now.
+std::unordered_set<TickerWidget*>& Scrolling() {
+  static std::unordered_set<TickerWidget*> scrolling;
+  return scrolling;
+}
 }  // namespace
+
+double TickerFrameSeconds(double step) { return std::max(step, kTickerFrameSeconds); }
+
+int TickerPixels(double& owed, double gone, double step) {
+  // A strip held up (a long handler) goes on from where it stood rather than jump.
+  owed += std::clamp(gone, 0.0, 2 * TickerFrameSeconds(step)) / step;
+  const int pixels = int(owed + 1e-9);
+  owed = std::max(0.0, owed - pixels);
+  return pixels;
+}
+
+bool KeepsTickerBeat(double timerSeconds, double step) {
+  // A beat of whole frames: the frames laid on one tick fall on the next ones as well.
+  const double frame = TickerFrameSeconds(step);
+  return timerSeconds >= frame - 1e-9 && std::fabs(std::remainder(timerSeconds, frame)) < 1e-6;
+}
+
+void TakeTickerFrames(double timerSeconds) {
+  std::vector<TickerWidget*> now(Scrolling().begin(), Scrolling().end());
+  for (TickerWidget* t : now) t->takeFrame(timerSeconds);
+}
+
+void TickerWidget::takeFrame(double timerSeconds) {
+  if (!ticking_ || standing_ || !KeepsTickerBeat(timerSeconds, StepSeconds(dynamic_cast<NewsTicker*>(ControlOf(this)))))
+    return;
+  Fl::remove_timeout(Tick, this);
+  Tick(this);
+}
 
 TickerWidget::TickerWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { glue.dblClicks = false; }
 
 TickerWidget::~TickerWidget() {
   Fl::remove_timeout(Tick, this);
+  Scrolling().erase(this);
   dropStrip();
 }
 
@@ -708,7 +747,7 @@ void TickerWidget::setText(const std::string& text) {
   }
   measured_ = false;
   dropStrip();
-  offset_ = 0;
+  offset_ = due_ = 0;
   hover_ = pressed_ = -1;
   startTicking();
   redraw();
@@ -717,6 +756,9 @@ void TickerWidget::setText(const std::string& text) {
 void TickerWidget::startTicking() {
   if (items_.empty() || ticking_) return;
   ticking_ = true;
+  standing_ = false;
+  Scrolling().insert(this);
+  lastFrame_ = Now();
   Fl::add_timeout(StepSeconds(dynamic_cast<NewsTicker*>(ControlOf(this))), Tick, this);
 }
 
@@ -727,13 +769,20 @@ void TickerWidget::Tick(void* self) {
   Fl_Window* win = t->window();
   if (t->items_.empty() || !t->visible_r() || !win || !win->shown() || Fl::belowmouse() == t) {
     t->ticking_ = false;
+    Scrolling().erase(t);
     return;
   }
   const auto* model = dynamic_cast<NewsTicker*>(ControlOf(t));
   // A pixel each scroll delay, shown in frames of several pixels when the delay is shorter
-  // than a frame.
+  // than a frame. The pixels due are counted from the time gone by, with their fraction, so
+  // the text keeps its speed exactly (a delay of 10 ms: 6, 7 and 7 pixels a frame); a frame
+  // taken early moves fewer. After a stand the text starts again with a step.
   const double step = StepSeconds(model);
-  int pixels = std::max(1, int(std::lround(kTickerFrameSeconds / step)));
+  const double frame = TickerFrameSeconds(step);
+  const double now = Now();
+  int pixels = TickerPixels(t->due_, t->standing_ ? step : now - t->lastFrame_, step);
+  t->standing_ = false;
+  t->lastFrame_ = now;
   // An item about to reach the left edge ends the frame there and stands for the pause.
   bool arrived = false;
   if (t->measured_)
@@ -746,9 +795,13 @@ void TickerWidget::Tick(void* self) {
     }
   t->offset_ += pixels;
   if (t->measured_ && t->stripLeft() + t->total_ < t->x()) t->offset_ = 0;  // round again from the right
-  double pause = PauseSeconds(model);
-  Fl::repeat_timeout(arrived && pause > 0 ? pause : pixels * step, Tick, self);
-  if (!t->copyInView()) t->redraw();
+  const double pause = PauseSeconds(model);
+  if (arrived) {
+    t->due_ = 0;  // the frame cut short
+    t->standing_ = pause > 0;
+  }
+  Fl::repeat_timeout(arrived ? (pause > 0 ? pause : pixels * step) : frame, Tick, self);
+  if (pixels > 0 && !t->copyInView()) t->redraw();
 }
 
 void TickerWidget::measure() {

@@ -133,6 +133,8 @@ class TickerWidget : public Fl_Widget {
   void setText(const std::string& text);
   int handle(int e) override;
   void draw() override;
+  // The next frame now, unless the strip stands (see TakeTickerFrames).
+  void takeFrame(double timerSeconds);
   Glue glue;
 
  private:
@@ -154,12 +156,29 @@ class TickerWidget : public Fl_Widget {
   std::vector<int> starts_, widths_;
   int total_ = 0;
   double offset_ = 0;
+  double due_ = 0;        // the fraction of a pixel the frames so far owe
+  double lastFrame_ = 0;  // Now() at the last frame
+  bool standing_ = false;  // for the pause, an item at the left edge
   int hover_ = -1, pressed_ = -1;
   bool ticking_ = false;
   bool measured_ = false;
   unsigned long strip_ = 0;  // the strip's picture (an X pixmap), 0 when none
   std::string stripKey_;     // what it shows: size, colours, font
 };
+
+// The news strip's pace for a scroll delay of `step` seconds (a pixel each): the time between
+// its frames, and the whole pixels a frame moves after `gone` seconds, `owed` carrying the
+// fraction of a pixel from frame to frame.
+double TickerFrameSeconds(double step);
+int TickerPixels(double& owed, double gone, double step);
+
+// Whether a program timer of `timerSeconds` beats in whole frames of a strip of that delay.
+bool KeepsTickerBeat(double timerSeconds, double step);
+
+// A program timer's tick: every scrolling news strip whose frames its beat keeps (a second
+// is 15 frames) takes its next frame at once, so that one wake-up serves both from then on.
+// A faster timer (a turn of the event loop) leaves the frames as they are.
+void TakeTickerFrames(double timerSeconds);
 
 // The standard widgets with the model's events.
 template <class B>
