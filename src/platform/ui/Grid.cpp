@@ -271,7 +271,7 @@ void Grid::setRows(int n) {
   const size_t want = size_t(n);
   if (want < rows_.size()) {
     if (slots_ - want > std::max<size_t>(want, 64)) {
-      // Most of the store goes: what stays is packed at once.
+      // Most of the store goes: what stays is packed at once, without giving up row by row.
       rows_.resize(want);
       pack(cols_.size());
       rowsHeight_ = 0;
@@ -280,13 +280,10 @@ void Grid::setRows(int n) {
       for (size_t r = want; r < rows_.size(); ++r) dropRow(rows_[r]);
       rows_.resize(want);
     }
-  } else if (want > rows_.size()) {
-    // Growing as a vector grows, so that adding rows one at a time costs no copy each.
-    const size_t had = rows_.size();
-    cells_.resize(cells_.size() + (want - had) * cols_.size());
-    rows_.resize(want);
-    for (size_t r = had; r < want; ++r) rows_[r] = RowData{slots_++, -1};
-    rowsHeight_ += (long long)(want - had) * DefaultRowHeight;
+  } else {
+    // The store and the rows grow as vectors grow, so that adding rows one at a time costs no
+    // copy each.
+    while (rows_.size() < want) rows_.push_back(newRow());
   }
   Rows.v_ = n;
   if (FixedRows.v_ > n) FixedRows.v_ = n;
