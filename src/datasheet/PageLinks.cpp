@@ -2,9 +2,7 @@
 
 #include "platform/sys/Shell.h"
 
-PageLinks::PageLinks(Site site) : base_(SiteBase(site)) {
-  while (!base_.empty() && base_.back() == '/') base_.pop_back();
-}
+PageLinks::PageLinks(Site site) : base_(SiteLinkBase(site)) {}
 
 bool PageLinks::Append(std::string_view address, std::string& out) const {
   if (platform::IsWebAddress(address)) {

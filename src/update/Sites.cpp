@@ -135,9 +135,11 @@ std::string SiteLink(Site site, std::string_view address) {
   std::string a(address);
   if (platform::IsWebAddress(a)) return a;
   if (!IsSiteRootAddress(a)) return {};
-  std::string base = WithoutClosingSlashes(SiteBase(site));
+  std::string base = SiteLinkBase(site);
   return base.empty() ? std::string() : base + a;
 }
+
+std::string SiteLinkBase(Site site) { return WithoutClosingSlashes(SiteBase(site)); }
 
 bool IsSiteRootAddress(std::string_view a) {
   if (a.size() < 2 || a[0] != '/' || a[1] == '/' || a[1] == '\\') return false;

@@ -88,6 +88,8 @@ std::string SiteLink(Site site, std::string_view address);
 // Whether `address` is one relative to a site's root as SiteLink takes it: "/" and a path
 // (not "//host" nor "/\"), with no blank or control character.
 bool IsSiteRootAddress(std::string_view address);
+// What SiteLink puts before such an address: the site's base address less its closing "/".
+std::string SiteLinkBase(Site site);
 
 // The name of a site in sites.ini ("quote", "market-lists", ...).
 std::string_view SiteName(Site s);
