@@ -126,8 +126,8 @@ void UpdateStockNews(Form1& w, const std::string& S, const std::string& next, bo
   std::vector<uint8_t> page = FetchNewsPage(w, NewsUrl(S));
   if (!next.empty()) w.FetchAhead(NewsUrl(next));
   // The page is read from memory; the file is its copy for whoever looks later.
-  std::string text(page.begin(), page.end());
-  Handed(writer, writer.QueueFile(pageFile, text, kWritesAhead));
+  const std::string_view text = platform::files::AsText(page);
+  Handed(writer, writer.QueueFile(pageFile, std::string(text), kWritesAhead));
   ui::DoEvents();
 
   std::string joined;

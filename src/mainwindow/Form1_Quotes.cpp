@@ -99,8 +99,8 @@ void UpdateSlotQuote(Form1& w, const std::string& slotKey, const std::string& sy
 
   // The page is read from memory; quote.htm, its copy, goes to disk on the cache writer.
   cache::PageWriter& writer = cache::PageWriter::Shared();
-  std::string page(bytes.begin(), bytes.end());
-  if (!writer.QueueFile(cache::ProgramFolderFile(w.Path, cache::QuoteTemp), page, 2) || writer.Failed())
+  const std::string_view page = platform::files::AsText(bytes);
+  if (!writer.QueueFile(cache::ProgramFolderFile(w.Path, cache::QuoteTemp), std::string(page), 2) || writer.Failed())
     throw TaskEnds{};
   ui::DoEvents();
 

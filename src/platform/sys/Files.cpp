@@ -121,7 +121,7 @@ bool WriteAll(const std::string& path, std::string_view bytes) {
 }
 
 bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return WriteAll(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return WriteAll(path, AsText(bytes));
 }
 
 namespace {

@@ -38,6 +38,10 @@ std::optional<std::string> ReadAll(const std::string& path);
 std::optional<std::vector<std::string>> ReadLines(const std::string& path);
 // The lines of a text as ReadLines gives a file's.
 std::vector<std::string> SplitLines(std::string_view text);
+// Bytes (a page as fetched) seen as text, without a copy.
+inline std::string_view AsText(const std::vector<uint8_t>& bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 // A name that can be one component of a path: no "/", no NUL or control character, not "." or
 // "..", no leading ".". Names built from outside input are checked with it before any write.
 bool IsSafeFileName(std::string_view name);
