@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/Files.h"
 #include "platform/sys/Shell.h"
 
 namespace {
@@ -73,8 +74,8 @@ std::vector<std::string> ChildrenListed(const std::string& program) {
   for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
     std::string name = proc.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(proc.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // (A child that ends meanwhile leaves nothing to read.)
+    std::string stat = platform::files::ReadAll(proc.path().string() + "/stat").value_or("");
     size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 4 >= stat.size()) continue;
     if (std::atoi(stat.c_str() + close + 4) != getpid()) continue;
