@@ -696,16 +696,20 @@ void TreeBuilder::spell(const TagToken& t) {
   }
 }
 
+size_t TreeBuilder::spelledEnd(size_t at) const {
+  size_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    const unsigned char c = (unsigned char)spelled_[at++];
+    n |= size_t(c & 0x7F) << shift;
+    if (!(c & 0x80)) return at + n;
+  }
+}
+
 bool TreeBuilder::sameAttributes(const Formatting& a, const Formatting& b) const {
   if (a.spelled == kNoAttributes || b.spelled == kNoAttributes) return a.spelled == b.spelled;
-  // The lengths come first: equal bytes up to the end of one entry are equal entries.
-  size_t i = a.spelled, j = b.spelled, end = 0;
-  for (int shift = 0;; shift += 7, ++i, ++j) {
-    if (spelled_[i] != spelled_[j]) return false;
-    end |= size_t((unsigned char)spelled_[i] & 0x7F) << shift;
-    if (!((unsigned char)spelled_[i] & 0x80)) break;
-  }
-  for (end += ++i, ++j; i < end; ++i, ++j)
+  const size_t end = spelledEnd(a.spelled);
+  if (end - a.spelled != spelledEnd(b.spelled) - b.spelled) return false;
+  for (size_t i = a.spelled, j = b.spelled; i < end; ++i, ++j)
     if (spelled_[i] != spelled_[j]) return false;
   return true;
 }
@@ -714,11 +718,7 @@ bool TreeBuilder::sameAttributes(const Formatting& a, const Formatting& b) const
 std::string_view TreeBuilder::spelledOf(const Formatting& f, std::string& scratch) const {
   scratch.clear();
   if (f.spelled == kNoAttributes) return scratch;
-  size_t at = f.spelled;
-  do scratch += spelled_[at++];
-  while (scratch.back() & 0x80);
-  std::string_view head = scratch;
-  for (size_t end = at + takeLength(head); at < end;) scratch += spelled_[at++];
+  for (size_t at = f.spelled, end = spelledEnd(at); at < end; ++at) scratch += spelled_[at];
   return scratch;
 }
 
@@ -792,10 +792,14 @@ void TreeBuilder::pushFormatting(const TagToken& t) {
 // while it stands, so that the same segments are left out and counted again.
 constexpr size_t kCountedMarkers = 64, kUncountedSegment = 8;
 
-void TreeBuilder::insertMarker() {
+void TreeBuilder::countSegment(int by) {
   const size_t first = sinceMarker();
   if (markers_.size() >= kCountedMarkers && formatting_.size() - first <= kUncountedSegment)
-    for (size_t k = first; k < formatting_.size(); ++k) countListed(formatting_[k], -1);
+    for (size_t k = first; k < formatting_.size(); ++k) countListed(formatting_[k], by);
+}
+
+void TreeBuilder::insertMarker() {
+  countSegment(-1);
   markers_.push(uint32_t(formatting_.size()));
 }
 
@@ -803,9 +807,7 @@ void TreeBuilder::clearFormattingToMarker() {
   while (formatting_.size() > sinceMarker()) removeFormatting(formatting_.size() - 1);
   if (markers_.empty()) return;
   markers_.pop();
-  const size_t first = sinceMarker();
-  if (markers_.size() >= kCountedMarkers && formatting_.size() - first <= kUncountedSegment)
-    for (size_t k = first; k < formatting_.size(); ++k) countListed(formatting_[k], 1);
+  countSegment(1);
 }
 
 void TreeBuilder::reconstructFormatting() {

@@ -295,6 +295,9 @@ class TreeBuilder {
   void reconstructFormatting();
   void clearFormattingToMarker();
   void insertMarker();
+  // The entries after the last marker counted again (1) or no longer (-1), where they are a
+  // segment that goes uncounted while a marker stands over it.
+  void countSegment(int by);
   // Where the entries after the last marker begin.
   size_t sinceMarker() const { return markers_.back(); }
   bool adoptionAgency(uint32_t tag);
@@ -341,6 +344,7 @@ class TreeBuilder {
   // the value; the lengths take a byte each below 128.
   Chunked<char, 12> spelled_;
   void spell(const TagToken& t);  // appended to spelled_
+  size_t spelledEnd(size_t at) const;  // where the entry spell() wrote at `at` ends
   bool sameAttributes(const Formatting& a, const Formatting& b) const;
   std::string_view spelledOf(const Formatting& f, std::string& scratch) const;
   std::vector<uint32_t> spellOrder_;
