@@ -691,7 +691,7 @@ double PauseSeconds(const NewsTicker* t) { return (t ? std::max(0, t->PauseDelay
 
 double Now();
 
-// The strips that scroll now.
+// The strips that scroll now (their frames' timer set).
 std::unordered_set<TickerWidget*>& Scrolling() {
   static std::unordered_set<TickerWidget*> scrolling;
   return scrolling;
@@ -720,7 +720,7 @@ void TakeTickerFrames(double timerSeconds) {
 }
 
 void TickerWidget::takeFrame(double timerSeconds) {
-  if (!ticking_ || standing_ || !KeepsTickerBeat(timerSeconds, StepSeconds(dynamic_cast<NewsTicker*>(ControlOf(this)))))
+  if (!Scrolling().count(this) || standing_ || !KeepsTickerBeat(timerSeconds, StepSeconds(dynamic_cast<NewsTicker*>(ControlOf(this)))))
     return;
   Fl::remove_timeout(Tick, this);
   Tick(this);
@@ -754,10 +754,8 @@ void TickerWidget::setText(const std::string& text) {
 }
 
 void TickerWidget::startTicking() {
-  if (items_.empty() || ticking_) return;
-  ticking_ = true;
+  if (items_.empty() || !Scrolling().insert(this).second) return;  // already scrolling
   standing_ = false;
-  Scrolling().insert(this);
   lastFrame_ = Now();
   Fl::add_timeout(StepSeconds(dynamic_cast<NewsTicker*>(ControlOf(this))), Tick, this);
 }
@@ -768,7 +766,6 @@ void TickerWidget::Tick(void* self) {
   // (FL_SHOW, a drawing) or the mouse leaving it starts it again.
   Fl_Window* win = t->window();
   if (t->items_.empty() || !t->visible_r() || !win || !win->shown() || Fl::belowmouse() == t) {
-    t->ticking_ = false;
     Scrolling().erase(t);
     return;
   }

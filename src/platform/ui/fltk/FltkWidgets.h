@@ -160,7 +160,6 @@ class TickerWidget : public Fl_Widget {
   double lastFrame_ = 0;  // Now() at the last frame
   bool standing_ = false;  // for the pause, an item at the left edge
   int hover_ = -1, pressed_ = -1;
-  bool ticking_ = false;
   bool measured_ = false;
   unsigned long strip_ = 0;  // the strip's picture (an X pixmap), 0 when none
   std::string stripKey_;     // what it shows: size, colours, font
