@@ -199,6 +199,18 @@ ticker() {
   [[ "$(text_of Form1 NewsTicker1)" == $items ]] || { echo "  ticker: $(text_of Form1 NewsTicker1 | cut -c1-80)"; return 1; }
   local before; before=$(opened_count)
   read -r x y w h <<<"$(rect_of Form1 NewsTicker1)"
+  # With the pointer off it, the strip moves (between its stands on each item): what it shows
+  # changes within a few seconds.
+  pointer_to $((x + w / 2)) $((y + h + 60)); sleep 0.5
+  strip() { import -window root -crop "${w}x${h}+${x}+${y}" "$J_TMP/strip-$1.png" 2>/dev/null; }
+  strip 0
+  local moved=""
+  for i in $(seq 1 8); do
+    sleep 0.5; strip "$i"
+    [ "$(compare -metric AE "$J_TMP/strip-0.png" "$J_TMP/strip-$i.png" null: 2>&1)" != 0 ] && { moved=1; break; }
+  done
+  shot ticker
+  [ -n "$moved" ] || { echo "  the strip stands still"; return 1; }
   for _ in $(seq 1 20); do
     pointer_to $((x + w / 2)) $((y + h / 2)); sleep 0.2
     xdotool click 1; sleep 0.4
